@@ -42,6 +42,11 @@
 #define LIT_SORTASCENDING (-2)
 #define LIT_SORTDESCENDING (-3)
 
+// LM_SEARCHSTRING flags (the low word of mp1; the start index is the high word)
+#define LSS_SUBSTRING 0x0001
+#define LSS_PREFIX 0x0002
+#define LSS_CASESENSITIVE 0x0004
+
 // Notifications, in the high word of WM_CONTROL's mp1 (the low word is the id)
 #define LN_SELECT 1
 #define LN_SETFOCUS 2
@@ -176,7 +181,12 @@
 #define MLN_CHANGE 0x0007
 
 // ---------------------------------------------------------------------------
-// Menu (WC_MENU)
+// Menu (WC_MENU). A menu window's control data (WinCreateWindow's pCtlData) is
+// its template, a PCMENUTEMPLATEDEF (pmdlg.h), or null for an empty menu.
+
+#define MS_ACTIONBAR 0x00000001UL
+#define MS_TITLEBUTTON 0x00000002UL
+#define MS_VERTICALFLIP 0x00000004UL
 
 #define MIS_TEXT 0x0001
 #define MIS_BITMAP 0x0002

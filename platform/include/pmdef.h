@@ -52,8 +52,12 @@ typedef BYTE *PBYTE;
 typedef void *PVOID;
 typedef PVOID *PPVOID;
 
+#ifndef TRUE
 #define TRUE 1
+#endif
+#ifndef FALSE
 #define FALSE 0
+#endif
 #define NULLHANDLE ((LHANDLE)0)
 
 typedef uint32_t LHANDLE;

@@ -1,0 +1,114 @@
+// The driver: how tests and scripts work a program on the headless desktop.
+// It presses keys and clicks as a user would (through the same input path as
+// a presenter), lets the virtual clock run, runs the queue until it is idle,
+// and reads what the desktop shows.
+//
+// Not for the program itself: an application calls only the platform API.
+#ifndef PM_DRIVER_H
+#define PM_DRIVER_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pm.h"
+
+#define PM_DRIVER_API __attribute__((visibility("default")))
+
+namespace pm::driver {
+
+// --- the desktop ---------------------------------------------------------------
+
+// Destroys every window, releases every hook, empties the switch list and
+// the started-program record, clears scripted input and restarts the clock.
+// For tests that share one process.
+PM_DRIVER_API void resetDesktop();
+
+// --- keyboard --------------------------------------------------------------------
+// Modifiers are KC_SHIFT, KC_CTRL and KC_ALT.
+
+// Presses and releases a key that types ch (Shift follows from ch).
+PM_DRIVER_API void pressChar(char ch, USHORT modifiers = 0, bool capsLock = false);
+// Presses and releases a key without a character: VK_TAB, VK_ESC, VK_F1, ...
+PM_DRIVER_API void pressVirtualKey(USHORT vk, USHORT modifiers = 0);
+// Holds a character key down for count key-down messages, then releases it.
+PM_DRIVER_API void holdChar(char ch, USHORT modifiers, int count);
+// Types text, one key press per character.
+PM_DRIVER_API void typeText(const std::string& text);
+// Delivers one raw WM_CHAR as the keyboard would.
+PM_DRIVER_API bool deliverKey(USHORT flags, UCHAR repeat, UCHAR scan, USHORT ch, USHORT vk);
+
+// --- mouse -------------------------------------------------------------------------
+// Points are in the window's own coordinates; without them, the centre.
+
+PM_DRIVER_API bool click(HWND hwnd);
+PM_DRIVER_API bool click(HWND hwnd, LONG x, LONG y);
+PM_DRIVER_API bool doubleClick(HWND hwnd);
+PM_DRIVER_API bool doubleClick(HWND hwnd, LONG x, LONG y);
+PM_DRIVER_API bool rightClick(HWND hwnd);
+PM_DRIVER_API bool rightClick(HWND hwnd, LONG x, LONG y);
+PM_DRIVER_API bool clickScreen(LONG x, LONG y);
+// Clicks a dialog or frame control found by its id.
+PM_DRIVER_API bool clickControl(HWND parent, ULONG id);
+
+// --- running -------------------------------------------------------------------------
+
+// Retrieves and dispatches messages of the calling thread's queue until none
+// is left. False when the budget ran out first: a loop that never goes idle.
+PM_DRIVER_API bool runUntilIdle(int budget = 10000);
+// Something to do the next time the program waits for input, for example
+// inside a modal dialog's loop. Actions run one per wait, in order.
+PM_DRIVER_API void whenIdle(std::function<void()> action);
+PM_DRIVER_API size_t pendingIdleActions();
+// Lets the virtual clock run, firing what falls due.
+PM_DRIVER_API void advanceClock(ULONG msec);
+PM_DRIVER_API void after(ULONG msec, std::function<void()> action);
+PM_DRIVER_API ULONG clock();
+// True when the program waited for input that nothing would give it; the
+// presenter then posted WM_QUIT so that the program's loops ended.
+PM_DRIVER_API bool stalled();
+
+// --- host windows (other applications' windows) -----------------------------------
+
+PM_DRIVER_API HWND createHostWindow(const std::string& title, bool visible = true, PID pid = 0);
+// The WM_CHAR messages that reached the application behind a host window.
+PM_DRIVER_API std::vector<QMSG> hostKeys(HWND hwnd);
+// Makes a host window with this title appear when a started program's or an
+// opened object's title or source contains match, delay milliseconds later.
+PM_DRIVER_API void appearOnStart(const std::string& match, const std::string& title, ULONG delay);
+
+// --- reading the desktop ------------------------------------------------------------------
+
+PM_DRIVER_API std::string windowText(HWND hwnd);
+PM_DRIVER_API std::string className(HWND hwnd);
+PM_DRIVER_API std::vector<HWND> children(HWND hwnd);  // front to back
+PM_DRIVER_API std::vector<HWND> topLevelWindows();    // front to back
+// The first visible top-level window with this title.
+PM_DRIVER_API HWND findWindow(const std::string& title);
+PM_DRIVER_API std::vector<std::string> listBoxRows(HWND listBox);
+PM_DRIVER_API std::vector<LONG> listBoxSelection(HWND listBox);
+PM_DRIVER_API HWND activeWindow();
+PM_DRIVER_API HWND focusWindow();
+
+struct StartedProgram {
+    bool object = false;  // opened as an object rather than started as a session
+    std::string program;
+    std::vector<std::string> args;
+    std::string workingDirectory;
+    std::string title;
+    std::string source;
+    long pid = 0;
+};
+PM_DRIVER_API std::vector<StartedProgram> startedPrograms();
+
+// --- message trace for tests -------------------------------------------------------------
+
+// How the message that the calling window procedure handles reached it.
+PM_DRIVER_API bool currentMessageWasPosted();
+// True when the message was sent from inside WinDefWindowProc or a built-in
+// control's default handling.
+PM_DRIVER_API bool currentMessageFromDefault();
+
+}  // namespace pm::driver
+
+#endif

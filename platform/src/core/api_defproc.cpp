@@ -1,0 +1,71 @@
+// The default window procedure: what a window does with the messages that its
+// own procedure leaves alone.
+#include <algorithm>
+#include <cstring>
+
+#include "core/desktop.h"
+
+using pm::core::desktop;
+using pm::core::Window;
+
+namespace {
+
+class DefaultScope {
+public:
+    DefaultScope() { desktop().enterDefaultProcessing(); }
+    ~DefaultScope() { desktop().leaveDefaultProcessing(); }
+    DefaultScope(const DefaultScope&) = delete;
+    DefaultScope& operator=(const DefaultScope&) = delete;
+};
+
+MRESULT queryWindowParams(Window& w, WNDPARAMS& wp) {
+    if (wp.fsStatus & WPM_CCHTEXT) {
+        wp.cchText = static_cast<ULONG>(w.text.size());
+    }
+    if ((wp.fsStatus & WPM_TEXT) && wp.pszText != nullptr && wp.cchText > 0) {
+        size_t n = std::min<size_t>(w.text.size(), wp.cchText - 1);
+        std::memcpy(wp.pszText, w.text.data(), n);
+        wp.pszText[n] = '\0';
+    }
+    return MRFROMSHORT(TRUE);
+}
+
+MRESULT setWindowParams(Window& w, const WNDPARAMS& wp) {
+    if (wp.fsStatus & WPM_TEXT) {
+        w.text = wp.pszText != nullptr ? std::string(wp.pszText, wp.cchText) : std::string();
+    }
+    return MRFROMSHORT(TRUE);
+}
+
+}  // namespace
+
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = desktop().find(hwnd);
+    if (w == nullptr) {
+        return nullptr;
+    }
+    DefaultScope scope;
+    switch (msg) {
+        case WM_CLOSE:
+            // Closing a window ends its thread's message loop.
+            WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+            return nullptr;
+        case WM_CHAR:
+            // Keys that a window does not use go up to its owner.
+            if (w->owner != NULLHANDLE) {
+                return WinSendMsg(w->owner, msg, mp1, mp2);
+            }
+            return MRFROMSHORT(FALSE);
+        case WM_QUERYWINDOWPARAMS:
+            return mp1 != nullptr ? queryWindowParams(*w, *static_cast<PWNDPARAMS>(mp1)) : nullptr;
+        case WM_SETWINDOWPARAMS:
+            return mp1 != nullptr ? setWindowParams(*w, *static_cast<PWNDPARAMS>(mp1)) : nullptr;
+        case WM_SYSCOMMAND:
+            if (SHORT1FROMMP(mp1) == SC_CLOSE) {
+                WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+            }
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}

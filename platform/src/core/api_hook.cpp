@@ -1,0 +1,20 @@
+// The input hook chain of the system queue.
+#include "core/desktop.h"
+
+using pm::core::desktop;
+
+BOOL WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod) {
+    // Only the system queue's input hook is offered: it sees every message
+    // that any queue of the desktop hands out.
+    if (hab == NULLHANDLE || hmq != NULLHANDLE || iHook != HK_INPUT || pfnHook == nullptr) {
+        return FALSE;
+    }
+    return desktop().setHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod) ? TRUE : FALSE;
+}
+
+BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod) {
+    if (hab == NULLHANDLE || hmq != NULLHANDLE || iHook != HK_INPUT || pfnHook == nullptr) {
+        return FALSE;
+    }
+    return desktop().releaseHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod) ? TRUE : FALSE;
+}

@@ -1,0 +1,114 @@
+// Anchor blocks, queues and message calls.
+//
+// Every message that a queue hands out (WinGetMsg, WinPeekMsg with PM_REMOVE)
+// first passes the input hook chain; a hook that answers TRUE consumes it and
+// the caller never sees it.
+#include "core/builtin.h"
+#include "core/desktop.h"
+#include "core/trace.h"
+
+using pm::core::desktop;
+using pm::core::Window;
+
+namespace {
+
+pm::core::MessageQueue* callersQueue(HAB hab) {
+    auto* queue = desktop().queueOfThread();
+    return queue != nullptr && queue->hab() == hab ? queue : nullptr;
+}
+
+// Takes the next message that passes the filter and the hooks.
+bool takeMessage(pm::core::MessageQueue& queue, QMSG& out, HWND hwnd, ULONG first, ULONG last, bool remove) {
+    while (queue.take(out, hwnd, first, last, remove)) {
+        if (!remove || !desktop().runInputHooks(queue.hab(), out)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+HAB WinInitialize(ULONG) {
+    HAB hab = desktop().initialize();
+    pm::core::registerBuiltinClasses();
+    return hab;
+}
+
+BOOL WinTerminate(HAB hab) { return desktop().terminate(hab) ? TRUE : FALSE; }
+
+HMQ WinCreateMsgQueue(HAB hab, LONG) { return desktop().createQueue(hab); }
+
+BOOL WinDestroyMsgQueue(HMQ hmq) { return desktop().destroyQueue(hmq) ? TRUE : FALSE; }
+
+BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast) {
+    auto* queue = callersQueue(hab);
+    if (queue == nullptr || pqmsg == nullptr) {
+        return FALSE;
+    }
+    while (!takeMessage(*queue, *pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, true)) {
+        desktop().presenter().waitForInput(*queue);
+    }
+    return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl) {
+    auto* queue = callersQueue(hab);
+    if (queue == nullptr || pqmsg == nullptr) {
+        return FALSE;
+    }
+    return takeMessage(*queue, *pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, (fl & PM_REMOVE) != 0) ? TRUE
+                                                                                                      : FALSE;
+}
+
+MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
+    if (pqmsg == nullptr) {
+        return nullptr;
+    }
+    Window* w = desktop().find(pqmsg->hwnd);
+    if (w == nullptr) {
+        return nullptr;
+    }
+    pm::core::TraceScope trace(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, "dispatch");
+    return desktop().send(*w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, pm::core::Delivery::Posted);
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    return desktop().post(hwnd, msg, mp1, mp2) ? TRUE : FALSE;
+}
+
+BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    auto* queue = desktop().queue(hmq);
+    if (queue == nullptr) {
+        return FALSE;
+    }
+    QMSG q{};
+    q.msg = msg;
+    q.mp1 = mp1;
+    q.mp2 = mp2;
+    q.time = desktop().presenter().now();
+    queue->post(q);
+    return TRUE;
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = desktop().find(hwnd);
+    if (w == nullptr) {
+        return nullptr;
+    }
+    // A window's procedure runs on its own thread only; sending across
+    // threads is not offered, posting is.
+    auto* queue = desktop().queue(w->hmq);
+    if (queue != nullptr && queue->thread() != std::this_thread::get_id()) {
+        return nullptr;
+    }
+    pm::core::TraceScope trace(hwnd, msg, mp1, mp2, "send");
+    return desktop().send(*w, msg, mp1, mp2);
+}
+
+ULONG WinQueryMsgTime(HAB) { return desktop().presenter().now(); }
+
+BOOL WinQueryQueueStatus(HWND) {
+    auto* queue = desktop().queueOfThread();
+    return queue != nullptr && !queue->empty() ? TRUE : FALSE;
+}

@@ -1,0 +1,390 @@
+#include "core/desktop.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/lifecycle.h"
+#include "presenter/select.h"
+
+namespace pm::core {
+
+bool Window::isClass(PCSZ className) const { return cls != nullptr && cls->name == className; }
+
+Desktop& Desktop::instance() {
+    static Desktop desktop;
+    return desktop;
+}
+
+Desktop::Desktop() {
+    desktopWindow_ = std::make_unique<Window>();
+    desktopWindow_->hwnd = HWND_DESKTOP;
+    desktopWindow_->style = WS_VISIBLE;
+    objectWindow_ = std::make_unique<Window>();
+    objectWindow_->hwnd = HWND_OBJECT;
+}
+
+presenter::Presenter& Desktop::presenter() {
+    if (!presenter_) {
+        presenter_ = presenter::createDefault();
+        auto size = presenter_->screenSize();
+        desktopWindow_->cx = size.cx;
+        desktopWindow_->cy = size.cy;
+    }
+    return *presenter_;
+}
+
+void Desktop::setPresenter(std::unique_ptr<presenter::Presenter> presenter) {
+    presenter_ = std::move(presenter);
+    auto size = presenter_->screenSize();
+    desktopWindow_->cx = size.cx;
+    desktopWindow_->cy = size.cy;
+}
+
+// --- anchor blocks and queues ------------------------------------------------
+
+HAB Desktop::initialize() {
+    presenter();
+    std::lock_guard lock(mutex_);
+    auto [it, inserted] = habs_.try_emplace(std::this_thread::get_id(), NULLHANDLE);
+    if (inserted) {
+        it->second = nextHab_++;
+    }
+    return it->second;
+}
+
+HAB Desktop::habOfThread() const {
+    std::lock_guard lock(mutex_);
+    auto it = habs_.find(std::this_thread::get_id());
+    return it == habs_.end() ? NULLHANDLE : it->second;
+}
+
+bool Desktop::terminate(HAB hab) {
+    std::lock_guard lock(mutex_);
+    for (auto it = habs_.begin(); it != habs_.end(); ++it) {
+        if (it->second == hab) {
+            habs_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+HMQ Desktop::createQueue(HAB hab) {
+    std::lock_guard lock(mutex_);
+    auto self = habs_.find(std::this_thread::get_id());
+    if (self == habs_.end() || self->second != hab) {
+        return NULLHANDLE;
+    }
+    for (auto& [hmq, queue] : queues_) {
+        if (queue->thread() == std::this_thread::get_id()) {
+            return NULLHANDLE;  // one queue per thread
+        }
+    }
+    HMQ hmq = nextHmq_++;
+    queues_.emplace(hmq, std::make_unique<MessageQueue>(hmq, hab, std::this_thread::get_id()));
+    return hmq;
+}
+
+bool Desktop::destroyQueue(HMQ hmq) {
+    std::lock_guard lock(mutex_);
+    return queues_.erase(hmq) > 0;
+}
+
+MessageQueue* Desktop::queue(HMQ hmq) {
+    std::lock_guard lock(mutex_);
+    auto it = queues_.find(hmq);
+    return it == queues_.end() ? nullptr : it->second.get();
+}
+
+MessageQueue* Desktop::queueOfThread() {
+    std::lock_guard lock(mutex_);
+    for (auto& [hmq, queue] : queues_) {
+        if (queue->thread() == std::this_thread::get_id()) {
+            return queue.get();
+        }
+    }
+    return nullptr;
+}
+
+HAB Desktop::foreignHab() {
+    std::lock_guard lock(mutex_);
+    if (foreignHab_ == NULLHANDLE) {
+        foreignHab_ = nextHab_++;
+    }
+    return foreignHab_;
+}
+
+// --- classes ---------------------------------------------------------------------
+
+bool Desktop::registerClass(std::string_view name, PFNWP proc, ULONG style, ULONG cbWindowData) {
+    if (name.empty() || proc == nullptr) {
+        return false;
+    }
+    auto cls = std::make_unique<WindowClass>();
+    cls->name = std::string(name);
+    cls->proc = proc;
+    cls->style = style;
+    cls->cbWindowData = cbWindowData;
+    // Registering a class again replaces its procedure and styles, as a
+    // program that registers at every start expects; windows made earlier
+    // keep the procedure they were created with.
+    auto it = classes_.find(name);
+    if (it != classes_.end()) {
+        *it->second = *cls;
+        return true;
+    }
+    classes_.emplace(cls->name, std::move(cls));
+    return true;
+}
+
+const WindowClass* Desktop::findClass(std::string_view name) const {
+    auto it = classes_.find(name);
+    return it == classes_.end() ? nullptr : it->second.get();
+}
+
+// --- windows ------------------------------------------------------------------------
+
+Window* Desktop::findLocked(HWND hwnd) {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+Window* Desktop::find(HWND hwnd) {
+    std::lock_guard lock(mutex_);
+    return findLocked(hwnd);
+}
+
+Window* Desktop::resolve(HWND hwnd) {
+    if (hwnd == HWND_DESKTOP) {
+        return desktopWindow_.get();
+    }
+    if (hwnd == HWND_OBJECT) {
+        return objectWindow_.get();
+    }
+    return find(hwnd);
+}
+
+Window* Desktop::add(std::unique_ptr<Window> window) {
+    std::lock_guard lock(mutex_);
+    window->hwnd = nextHandle_++;
+    Window* raw = window.get();
+    windows_.emplace(raw->hwnd, std::move(window));
+    return raw;
+}
+
+void Desktop::remove(HWND hwnd) {
+    std::unique_ptr<Window> doomed;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) {
+            return;
+        }
+        doomed = std::move(it->second);
+        windows_.erase(it);
+    }
+    // The window's extensions are released outside the lock: their
+    // destructors may call back into the desktop.
+    doomed.reset();
+}
+
+std::vector<HWND> Desktop::allWindows() {
+    std::lock_guard lock(mutex_);
+    std::vector<HWND> all;
+    all.reserve(windows_.size());
+    for (auto& [hwnd, window] : windows_) {
+        all.push_back(hwnd);
+    }
+    return all;
+}
+
+bool Desktop::isAncestor(HWND ancestor, HWND hwnd) {
+    for (Window* w = find(hwnd); w != nullptr; w = find(w->parent)) {
+        if (w->hwnd == ancestor) {
+            return true;
+        }
+    }
+    return ancestor == HWND_DESKTOP && find(hwnd) != nullptr;
+}
+
+HWND Desktop::topLevelOf(HWND hwnd) {
+    Window* w = find(hwnd);
+    while (w != nullptr && w->parent != HWND_DESKTOP) {
+        w = find(w->parent);
+    }
+    return w == nullptr ? NULLHANDLE : w->hwnd;
+}
+
+// --- message calls ----------------------------------------------------------------------
+
+MRESULT Desktop::send(Window& window, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery delivery) {
+    if (window.proc == nullptr) {
+        return nullptr;
+    }
+    deliveries_.push_back({delivery, defaultDepth_ > 0});
+    // Default processing belongs to the procedure that called it, not to the
+    // procedures it sends to.
+    int savedDefault = defaultDepth_;
+    defaultDepth_ = 0;
+    HWND hwnd = window.hwnd;
+    MRESULT result = window.proc(hwnd, msg, mp1, mp2);
+    defaultDepth_ = savedDefault;
+    deliveries_.pop_back();
+    return result;
+}
+
+bool Desktop::post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    std::lock_guard lock(mutex_);
+    Window* w = findLocked(hwnd);
+    if (w == nullptr) {
+        return false;
+    }
+    auto it = queues_.find(w->hmq);
+    if (it == queues_.end()) {
+        return false;
+    }
+    QMSG q{};
+    q.hwnd = hwnd;
+    q.msg = msg;
+    q.mp1 = mp1;
+    q.mp2 = mp2;
+    q.time = presenter_ ? presenter_->now() : 0;
+    it->second->post(q);
+    return true;
+}
+
+Delivery Desktop::currentDelivery() const {
+    return deliveries_.empty() ? Delivery::Sent : deliveries_.back().delivery;
+}
+
+bool Desktop::sentFromDefaultProcessing() const { return !deliveries_.empty() && deliveries_.back().fromDefault; }
+
+// --- input hooks ---------------------------------------------------------------------------
+
+bool Desktop::setHook(PFNINPUTHOOK proc, HMODULE hmod) {
+    if (proc == nullptr) {
+        return false;
+    }
+    hooks_.push_back({proc, hmod, false});
+    return true;
+}
+
+bool Desktop::releaseHook(PFNINPUTHOOK proc, HMODULE hmod) {
+    // The newest installation of the same hook goes first.
+    for (auto it = hooks_.rbegin(); it != hooks_.rend(); ++it) {
+        if (!it->released && it->proc == proc && it->hmod == hmod) {
+            if (hookDepth_ > 0) {
+                it->released = true;  // the running chain skips it; compacted afterwards
+            } else {
+                hooks_.erase(std::next(it).base());
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Desktop::runInputHooks(HAB hab, QMSG& msg) {
+    if (hooks_.empty()) {
+        return false;
+    }
+    ++hookDepth_;
+    bool consumed = false;
+    // Newest first. Indexes stay valid while a hook installs or releases
+    // hooks: released ones are only marked, new ones are appended behind.
+    for (size_t i = hooks_.size(); i-- > 0;) {
+        if (hooks_[i].released) {
+            continue;
+        }
+        if (hooks_[i].proc(hab, &msg)) {
+            consumed = true;
+            break;
+        }
+    }
+    if (--hookDepth_ == 0) {
+        std::erase_if(hooks_, [](const InputHook& h) { return h.released; });
+    }
+    return consumed;
+}
+
+size_t Desktop::hookCount() const {
+    return static_cast<size_t>(
+        std::count_if(hooks_.begin(), hooks_.end(), [](const InputHook& h) { return !h.released; }));
+}
+
+// --- switch list -----------------------------------------------------------------------------
+
+HSWITCH Desktop::addSwitchItem(SwitchItem item) {
+    item.hswitch = nextSwitch_++;
+    if (item.title.size() > MAXNAMEL) {
+        item.title.resize(MAXNAMEL);
+    }
+    switchList_.push_back(std::move(item));
+    return switchList_.back().hswitch;
+}
+
+bool Desktop::removeSwitchItem(HSWITCH hswitch) {
+    return std::erase_if(switchList_, [&](const SwitchItem& s) { return s.hswitch == hswitch; }) > 0;
+}
+
+void Desktop::removeSwitchItemsOf(HWND hwnd) {
+    std::erase_if(switchList_, [&](const SwitchItem& s) { return s.hwnd == hwnd; });
+}
+
+SwitchItem* Desktop::switchItem(HSWITCH hswitch) {
+    auto it = std::find_if(switchList_.begin(), switchList_.end(),
+                           [&](const SwitchItem& s) { return s.hswitch == hswitch; });
+    return it == switchList_.end() ? nullptr : &*it;
+}
+
+SwitchItem* Desktop::switchItemOf(HWND hwnd) {
+    auto it =
+        std::find_if(switchList_.begin(), switchList_.end(), [&](const SwitchItem& s) { return s.hwnd == hwnd; });
+    return it == switchList_.end() ? nullptr : &*it;
+}
+
+// --- started programs ----------------------------------------------------------------------------
+
+void Desktop::recordStarted(const StartedProgram& started) {
+    started_.push_back(started);
+    if (startListener_) {
+        startListener_(started);
+    }
+}
+
+void Desktop::setStartListener(std::function<void(const StartedProgram&)> listener) {
+    startListener_ = std::move(listener);
+}
+
+void Desktop::reset() {
+    // Destroy what is left from the top-level windows down, so that their
+    // procedures see WM_DESTROY as usual.
+    for (;;) {
+        std::vector<HWND> tops = desktopWindow_->children;
+        std::vector<HWND> objects = objectWindow_->children;
+        tops.insert(tops.end(), objects.begin(), objects.end());
+        if (tops.empty()) {
+            break;
+        }
+        for (HWND hwnd : tops) {
+            destroyWindow(hwnd);
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        windows_.clear();
+        for (auto& [hmq, queue] : queues_) {
+            QMSG ignored;
+            while (queue->take(ignored, NULLHANDLE, 0, 0, true)) {
+            }
+        }
+    }
+    hooks_.clear();
+    switchList_.clear();
+    started_.clear();
+    startListener_ = nullptr;
+    focus_ = NULLHANDLE;
+    active_ = NULLHANDLE;
+}
+
+}  // namespace pm::core

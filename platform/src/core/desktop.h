@@ -1,0 +1,168 @@
+// The desktop: the one model of windows, classes, queues, focus, hooks and the
+// switch list that every API call of a process works on.
+//
+// Everything but posting runs on the thread that owns the desktop's windows;
+// the handle table and the queues are guarded so that WinPostMsg works from
+// any thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "core/queue.h"
+#include "core/services.h"
+#include "core/window.h"
+#include "pmshapi.h"
+#include "presenter/presenter.h"
+
+namespace pm::core {
+
+// How the message that a window procedure handles reached it.
+enum class Delivery { Sent, Posted };
+
+struct InputHook {
+    PFNINPUTHOOK proc = nullptr;
+    HMODULE hmod = NULLHANDLE;
+    bool released = false;
+};
+
+struct SwitchItem {
+    HSWITCH hswitch = NULLHANDLE;
+    HWND hwnd = NULLHANDLE;
+    PID pid = 0;
+    std::string title;
+    ULONG visibility = SWL_VISIBLE;
+    ULONG jump = SWL_JUMPABLE;
+};
+
+class Desktop {
+public:
+    static Desktop& instance();
+
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // --- presenter -------------------------------------------------------
+    presenter::Presenter& presenter();
+    void setPresenter(std::unique_ptr<presenter::Presenter> presenter);
+
+    // --- anchor blocks and queues ----------------------------------------
+    HAB initialize();  // the calling thread's anchor block, made on first use
+    HAB habOfThread() const;
+    bool terminate(HAB hab);
+    HMQ createQueue(HAB hab);
+    bool destroyQueue(HMQ hmq);
+    MessageQueue* queue(HMQ hmq);
+    MessageQueue* queueOfThread();
+    // An anchor block and queue for another application's windows: keys in
+    // them run the hooks as if that application's queue had retrieved them.
+    HAB foreignHab();
+
+    // --- classes ------------------------------------------------------------
+    bool registerClass(std::string_view name, PFNWP proc, ULONG style, ULONG cbWindowData);
+    const WindowClass* findClass(std::string_view name) const;
+
+    // --- windows ------------------------------------------------------------
+    Window* find(HWND hwnd);             // NULL for a handle that names no window
+    Window& desktopWindow() { return *desktopWindow_; }
+    Window& objectWindow() { return *objectWindow_; }
+    Window* resolve(HWND hwnd);          // like find, with HWND_DESKTOP and HWND_OBJECT
+    Window* add(std::unique_ptr<Window> window);
+    void remove(HWND hwnd);
+    std::vector<HWND> allWindows();
+    bool isAncestor(HWND ancestor, HWND hwnd);
+    HWND topLevelOf(HWND hwnd);          // the child of the desktop that contains hwnd
+
+    // --- message calls --------------------------------------------------------
+    MRESULT send(Window& window, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery delivery = Delivery::Sent);
+    bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+    Delivery currentDelivery() const;
+    bool inDefaultProcessing() const { return defaultDepth_ > 0; }
+    void enterDefaultProcessing() { ++defaultDepth_; }
+    void leaveDefaultProcessing() { --defaultDepth_; }
+    bool sentFromDefaultProcessing() const;
+
+    // --- focus and activation --------------------------------------------------
+    HWND focus() const { return focus_; }
+    HWND active() const { return active_; }
+    bool setFocus(HWND hwnd);
+    bool activate(HWND topLevel);
+    void deactivate(HWND topLevel);
+    // After a window leaves (destroyed, hidden, minimised): move focus and
+    // activation off it, to the next top-level window that can take them.
+    void focusLeaving(HWND hwnd);
+
+    // --- input hooks --------------------------------------------------------------
+    bool setHook(PFNINPUTHOOK proc, HMODULE hmod);
+    bool releaseHook(PFNINPUTHOOK proc, HMODULE hmod);
+    bool runInputHooks(HAB hab, QMSG& msg);
+    size_t hookCount() const;
+
+    // --- switch list ------------------------------------------------------------------
+    HSWITCH addSwitchItem(SwitchItem item);
+    bool removeSwitchItem(HSWITCH hswitch);
+    void removeSwitchItemsOf(HWND hwnd);
+    SwitchItem* switchItem(HSWITCH hswitch);
+    SwitchItem* switchItemOf(HWND hwnd);
+    const std::vector<SwitchItem>& switchList() const { return switchList_; }
+
+    // --- started programs -------------------------------------------------------------
+    void recordStarted(const StartedProgram& started);
+    const std::vector<StartedProgram>& startedPrograms() const { return started_; }
+    void setStartListener(std::function<void(const StartedProgram&)> listener);
+
+    // Brings the desktop back to its first state: no windows, hooks, switch
+    // items, queues or started programs. For tests that share one process.
+    void reset();
+
+private:
+    Desktop();
+
+    Window* findLocked(HWND hwnd);
+
+    mutable std::mutex mutex_;  // guards windows_, queues_ and habs_
+    std::unordered_map<HWND, std::unique_ptr<Window>> windows_;
+    std::unique_ptr<Window> desktopWindow_;
+    std::unique_ptr<Window> objectWindow_;
+    HWND nextHandle_ = 0x80000010;
+
+    std::map<std::string, std::unique_ptr<WindowClass>, std::less<>> classes_;
+
+    std::map<std::thread::id, HAB> habs_;
+    std::map<HMQ, std::unique_ptr<MessageQueue>> queues_;
+    HAB nextHab_ = 0x00010001;
+    HMQ nextHmq_ = 0x00020001;
+    HAB foreignHab_ = NULLHANDLE;
+
+    HWND focus_ = NULLHANDLE;
+    HWND active_ = NULLHANDLE;
+
+    std::vector<InputHook> hooks_;
+    int hookDepth_ = 0;
+
+    std::vector<SwitchItem> switchList_;
+    HSWITCH nextSwitch_ = 0x00030001;
+
+    std::vector<StartedProgram> started_;
+    std::function<void(const StartedProgram&)> startListener_;
+
+    std::unique_ptr<presenter::Presenter> presenter_;
+
+    int defaultDepth_ = 0;
+    struct DeliveryFrame {
+        Delivery delivery;
+        bool fromDefault;
+    };
+    std::vector<DeliveryFrame> deliveries_;
+};
+
+inline Desktop& desktop() { return Desktop::instance(); }
+
+}  // namespace pm::core

@@ -1,0 +1,42 @@
+// The one way input enters the desktop: a presenter or the driver hands over
+// a key or a mouse event, and the core routes it as the window manager does.
+#pragma once
+
+#include "pmwin.h"
+
+namespace pm::core {
+
+// One WM_CHAR as the keyboard produced it.
+struct KeyEvent {
+    USHORT flags = 0;   // KC_
+    UCHAR repeat = 1;
+    UCHAR scan = 0;
+    USHORT ch = 0;
+    USHORT vk = 0;
+
+    MPARAM mp1() const { return MPFROMSH2CH(flags, repeat, scan); }
+    MPARAM mp2() const { return MPFROM2SHORT(ch, vk); }
+};
+
+// Routes a key to the focus window (or, without one, the active window). A
+// key for a window of ours is posted to its queue, where the input hooks see
+// it when it is retrieved; a key for a host window runs the hooks at once, as
+// that application's queue would, and reaches the application when no hook
+// consumes it. Answers false when no window could take the key.
+bool deliverKey(const KeyEvent& key);
+
+enum class MouseAction { Move, Button1Down, Button1Up, Button1DoubleClick, Button2Down, Button2Up };
+
+// Routes a mouse event at a point of the screen to the window under it. A
+// press activates the top-level window it lands in. A window that is
+// disabled, or inside a disabled window, takes no mouse input.
+bool deliverMouse(MouseAction action, LONG screenX, LONG screenY, USHORT keyFlags = 0);
+
+// The window under a point of the screen, deepest child first; NULLHANDLE
+// over the bare desktop.
+HWND windowAtPoint(LONG screenX, LONG screenY);
+
+// True when the window and every window that contains it take input.
+bool acceptsInput(HWND hwnd);
+
+}  // namespace pm::core

@@ -1,0 +1,271 @@
+#include "pm/driver.h"
+
+#include <memory>
+
+#include "controls/listbox.h"
+#include "core/desktop.h"
+#include "core/hostwindow.h"
+#include "core/input.h"
+#include "core/keyboard.h"
+#include "presenter/headless.h"
+
+namespace pm::driver {
+
+namespace {
+
+using core::desktop;
+
+presenter::Headless& headlessPresenter() {
+    presenter::Headless* h = presenter::headless();
+    if (h == nullptr) {
+        // The driver works the headless desktop only; make it the presenter.
+        desktop().setPresenter(std::make_unique<presenter::Headless>(presenter::Headless::screenFromEnvironment()));
+        h = presenter::headless();
+    }
+    return *h;
+}
+
+void press(const core::KeyEvent& down) {
+    core::deliverKey(down);
+    core::deliverKey(core::keyUpOf(down));
+}
+
+POINTL screenPoint(HWND hwnd, LONG x, LONG y) {
+    POINTL p{x, y};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    return p;
+}
+
+POINTL centreOf(HWND hwnd) {
+    SWP swp;
+    if (!WinQueryWindowPos(hwnd, &swp)) {
+        return POINTL{0, 0};
+    }
+    return POINTL{swp.cx / 2, swp.cy / 2};
+}
+
+bool mouse(HWND hwnd, LONG x, LONG y, std::initializer_list<core::MouseAction> actions) {
+    if (desktop().find(hwnd) == nullptr) {
+        return false;
+    }
+    POINTL p = screenPoint(hwnd, x, y);
+    // The press must land on the window meant, not on one in front of it.
+    HWND hit = core::windowAtPoint(p.x, p.y);
+    if (hit != hwnd && !desktop().isAncestor(hwnd, hit)) {
+        return false;
+    }
+    bool ok = true;
+    for (core::MouseAction action : actions) {
+        ok = core::deliverMouse(action, p.x, p.y) && ok;
+    }
+    return ok;
+}
+
+struct AppearRule {
+    std::string match;
+    std::string title;
+    ULONG delay;
+};
+
+std::vector<AppearRule>& appearRules() {
+    static std::vector<AppearRule> rules;
+    return rules;
+}
+
+void onStarted(const core::StartedProgram& started) {
+    for (const AppearRule& rule : appearRules()) {
+        bool hit = started.title.find(rule.match) != std::string::npos ||
+                   started.source.find(rule.match) != std::string::npos ||
+                   started.program.find(rule.match) != std::string::npos;
+        if (hit) {
+            std::string title = rule.title;
+            PID pid = static_cast<PID>(started.pid);
+            headlessPresenter().after(rule.delay, [title, pid] { core::createHostWindow(title, true, pid); });
+        }
+    }
+}
+
+}  // namespace
+
+void resetDesktop() {
+    headlessPresenter().reset();
+    appearRules().clear();
+    desktop().reset();
+}
+
+void pressChar(char ch, USHORT modifiers, bool capsLock) { press(core::keyForChar(ch, modifiers, capsLock)); }
+
+void pressVirtualKey(USHORT vk, USHORT modifiers) { press(core::keyForVirtualKey(vk, modifiers)); }
+
+void holdChar(char ch, USHORT modifiers, int count) {
+    core::KeyEvent down = core::keyForChar(ch, modifiers);
+    for (int n = 1; n <= count; ++n) {
+        core::deliverKey(core::repeatOf(down, n));
+    }
+    core::deliverKey(core::keyUpOf(down));
+}
+
+void typeText(const std::string& text) {
+    for (char ch : text) {
+        pressChar(ch);
+    }
+}
+
+bool deliverKey(USHORT flags, UCHAR repeat, UCHAR scan, USHORT ch, USHORT vk) {
+    core::KeyEvent key;
+    key.flags = flags;
+    key.repeat = repeat;
+    key.scan = scan;
+    key.ch = ch;
+    key.vk = vk;
+    return core::deliverKey(key);
+}
+
+bool click(HWND hwnd) {
+    POINTL c = centreOf(hwnd);
+    return click(hwnd, c.x, c.y);
+}
+
+bool click(HWND hwnd, LONG x, LONG y) {
+    return mouse(hwnd, x, y, {core::MouseAction::Button1Down, core::MouseAction::Button1Up});
+}
+
+bool doubleClick(HWND hwnd) {
+    POINTL c = centreOf(hwnd);
+    return doubleClick(hwnd, c.x, c.y);
+}
+
+bool doubleClick(HWND hwnd, LONG x, LONG y) {
+    // As the window manager reports it: down, up, double click, up.
+    return mouse(hwnd, x, y,
+                 {core::MouseAction::Button1Down, core::MouseAction::Button1Up,
+                  core::MouseAction::Button1DoubleClick, core::MouseAction::Button1Up});
+}
+
+bool rightClick(HWND hwnd) {
+    POINTL c = centreOf(hwnd);
+    return rightClick(hwnd, c.x, c.y);
+}
+
+bool rightClick(HWND hwnd, LONG x, LONG y) {
+    return mouse(hwnd, x, y, {core::MouseAction::Button2Down, core::MouseAction::Button2Up});
+}
+
+bool clickScreen(LONG x, LONG y) {
+    bool down = core::deliverMouse(core::MouseAction::Button1Down, x, y);
+    bool up = core::deliverMouse(core::MouseAction::Button1Up, x, y);
+    return down && up;
+}
+
+bool clickControl(HWND parent, ULONG id) {
+    HWND control = WinWindowFromID(parent, id);
+    return control != NULLHANDLE && click(control);
+}
+
+bool runUntilIdle(int budget) {
+    HAB hab = desktop().habOfThread();
+    QMSG qmsg;
+    for (int step = 0; step < budget; ++step) {
+        if (!WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
+            return true;
+        }
+        WinDispatchMsg(hab, &qmsg);
+    }
+    return false;
+}
+
+void whenIdle(std::function<void()> action) { headlessPresenter().whenIdle(std::move(action)); }
+
+size_t pendingIdleActions() { return headlessPresenter().pendingIdleActions(); }
+
+void advanceClock(ULONG msec) { headlessPresenter().advanceClock(msec); }
+
+void after(ULONG msec, std::function<void()> action) { headlessPresenter().after(msec, std::move(action)); }
+
+ULONG clock() { return headlessPresenter().now(); }
+
+bool stalled() { return headlessPresenter().stalled(); }
+
+HWND createHostWindow(const std::string& title, bool visible, PID pid) {
+    return core::createHostWindow(title, visible, pid);
+}
+
+std::vector<QMSG> hostKeys(HWND hwnd) {
+    core::HostWindowState* state = core::hostState(hwnd);
+    return state == nullptr ? std::vector<QMSG>{} : state->receivedKeys;
+}
+
+void appearOnStart(const std::string& match, const std::string& title, ULONG delay) {
+    appearRules().push_back({match, title, delay});
+    desktop().setStartListener(onStarted);
+}
+
+std::string windowText(HWND hwnd) {
+    LONG length = WinQueryWindowTextLength(hwnd);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    LONG n = WinQueryWindowText(hwnd, length + 1, text.data());
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+std::string className(HWND hwnd) {
+    core::Window* w = desktop().find(hwnd);
+    return w == nullptr || w->cls == nullptr ? std::string() : w->cls->name;
+}
+
+std::vector<HWND> children(HWND hwnd) {
+    core::Window* w = desktop().resolve(hwnd);
+    return w == nullptr ? std::vector<HWND>{} : w->children;
+}
+
+std::vector<HWND> topLevelWindows() { return desktop().desktopWindow().children; }
+
+HWND findWindow(const std::string& title) {
+    for (HWND hwnd : topLevelWindows()) {
+        if (WinIsWindowVisible(hwnd) && windowText(hwnd) == title) {
+            return hwnd;
+        }
+    }
+    return NULLHANDLE;
+}
+
+std::vector<std::string> listBoxRows(HWND listBox) {
+    std::vector<std::string> rows;
+    if (const controls::ListBoxState* s = controls::listBoxState(listBox)) {
+        for (const auto& item : s->items) {
+            rows.push_back(item.text);
+        }
+    }
+    return rows;
+}
+
+std::vector<LONG> listBoxSelection(HWND listBox) {
+    std::vector<LONG> selected;
+    if (const controls::ListBoxState* s = controls::listBoxState(listBox)) {
+        for (size_t i = 0; i < s->items.size(); ++i) {
+            if (s->items[i].selected) {
+                selected.push_back(static_cast<LONG>(i));
+            }
+        }
+    }
+    return selected;
+}
+
+HWND activeWindow() { return desktop().active(); }
+
+HWND focusWindow() { return desktop().focus(); }
+
+std::vector<StartedProgram> startedPrograms() {
+    std::vector<StartedProgram> all;
+    for (const core::StartedProgram& s : desktop().startedPrograms()) {
+        all.push_back(StartedProgram{s.kind == core::StartedProgram::Kind::Object, s.program, s.args,
+                                     s.workingDirectory, s.title, s.source, s.pid});
+    }
+    return all;
+}
+
+bool currentMessageWasPosted() { return desktop().currentDelivery() == core::Delivery::Posted; }
+
+bool currentMessageFromDefault() { return desktop().sentFromDefaultProcessing(); }
+
+}  // namespace pm::driver

@@ -1,0 +1,62 @@
+// The headless presenter: a desktop in memory only. Input comes from a test or
+// a script, time is a virtual clock that runs only when asked (DosSleep, or a
+// test letting it run), and nothing waits on the wall clock except a short
+// grace period for messages posted from other threads.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "presenter/presenter.h"
+
+namespace pm::presenter {
+
+class Headless : public Presenter {
+public:
+    explicit Headless(ScreenSize screen) : screen_(screen) {}
+
+    // PMLINUX_SCREEN=WIDTHxHEIGHT, or 1024 x 768.
+    static ScreenSize screenFromEnvironment();
+
+    ScreenSize screenSize() const override { return screen_; }
+    ULONG now() const override { return now_; }
+    void sleep(ULONG msec) override { advanceClock(msec); }
+    void waitForInput(core::MessageQueue& queue) override;
+
+    // Something to do the next time the program waits for input (in its
+    // message loop or in a modal loop), in order.
+    void whenIdle(std::function<void()> action) { idleActions_.push_back(std::move(action)); }
+    size_t pendingIdleActions() const { return idleActions_.size(); }
+    void clearIdleActions() { idleActions_.clear(); }
+
+    // Something to happen when the virtual clock reaches now() + delay.
+    void after(ULONG delayMsec, std::function<void()> action);
+    void advanceClock(ULONG msec);
+
+    // How long a waiting thread gives other threads to post before the
+    // program is declared stalled.
+    void setStallGrace(std::chrono::milliseconds grace) { stallGrace_ = grace; }
+    // Called when the program waits for input that nothing will give it; the
+    // presenter then posts WM_QUIT so that every loop unwinds.
+    void setStallHandler(std::function<void()> handler) { stallHandler_ = std::move(handler); }
+    bool stalled() const { return stalled_; }
+    void clearStalled() { stalled_ = false; }
+
+    void reset();
+
+private:
+    ScreenSize screen_;
+    ULONG now_ = 0;
+    std::deque<std::function<void()>> idleActions_;
+    std::multimap<ULONG, std::function<void()>> timed_;
+    std::chrono::milliseconds stallGrace_{1000};
+    std::function<void()> stallHandler_;
+    bool stalled_ = false;
+};
+
+Headless* headless();  // the desktop's presenter when it is the headless one
+
+}  // namespace pm::presenter
