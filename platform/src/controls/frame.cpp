@@ -53,13 +53,14 @@ HWND child(const Window& frame, ULONG id) {
 
 void place(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
     if (hwnd != NULLHANDLE) {
-        WinSetWindowPos(hwnd, NULLHANDLE, x, y, std::max<LONG>(cx, 0), std::max<LONG>(cy, 0), SWP_MOVE | SWP_SIZE);
+        WinSetWindowPos(hwnd, NULLHANDLE, x, y, std::max<LONG>(cx, 0), std::max<LONG>(cy, 0),
+                        SWP_MOVE | SWP_SIZE);
     }
 }
 
 void createControl(HWND frame, PCSZ cls, ULONG style, ULONG id, PCSZ text, const void* ctlData) {
-    WinCreateWindow(frame, cls, text, style | WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, id, const_cast<void*>(ctlData),
-                    nullptr);
+    WinCreateWindow(frame, cls, text, style | WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, id,
+                    const_cast<void*>(ctlData), nullptr);
 }
 
 void createFrameControls(HWND hwnd, const FRAMECDATA& fcd) {
@@ -77,8 +78,8 @@ void createFrameControls(HWND hwnd, const FRAMECDATA& fcd) {
     }
     if (fl & (FCF_MINBUTTON | FCF_MAXBUTTON)) {
         const MENUTEMPLATEDEF* buttons = (fl & FCF_MINMAX) == FCF_MINMAX ? &kMinMaxButtons
-                                         : (fl & FCF_MINBUTTON)           ? &kMinButton
-                                                                          : &kMaxButton;
+                                         : (fl & FCF_MINBUTTON)          ? &kMinButton
+                                                                         : &kMaxButton;
         createControl(hwnd, WC_MENU, MS_TITLEBUTTON, FID_MINMAX, nullptr, buttons);
     }
     if (fl & FCF_MENU) {
@@ -165,7 +166,8 @@ MRESULT EXPENTRY titleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-const core::BuiltinClass kFrameClass{WC_FRAME, frameProc, CS_FRAME | CS_CLIPCHILDREN, core::kBuiltinWindowWords};
+const core::BuiltinClass kFrameClass{WC_FRAME, frameProc, CS_FRAME | CS_CLIPCHILDREN,
+                                     core::kBuiltinWindowWords};
 const core::BuiltinClass kTitleBarClass{WC_TITLEBAR, titleBarProc, CS_CLIPSIBLINGS | CS_PARENTCLIP,
                                         core::kBuiltinWindowWords};
 
@@ -228,8 +230,9 @@ FrameState* frameState(HWND hwnd) {
 
 }  // namespace pm::controls
 
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
-                        ULONG flClientStyle, HMODULE hmod, ULONG idResources, PHWND phwndClient) {
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources,
+                        PHWND phwndClient) {
     ULONG fl = pflCreateFlags != nullptr ? *pflCreateFlags : 0;
     FRAMECDATA fcd{};
     fcd.cb = sizeof fcd;
@@ -242,9 +245,15 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
         ULONG style;
     };
     constexpr FlagStyle kStyles[] = {
-        {FCF_TASKLIST, FS_TASKLIST},       {FCF_SIZEBORDER, FS_SIZEBORDER},   {FCF_DLGBORDER, FS_DLGBORDER},
-        {FCF_BORDER, FS_BORDER},           {FCF_SCREENALIGN, FS_SCREENALIGN}, {FCF_NOMOVEWITHOWNER, FS_NOMOVEWITHOWNER},
-        {FCF_ICON, FS_ICON},               {FCF_SHELLPOSITION, FS_SHELLPOSITION}, {FCF_SYSMODAL, FS_SYSMODAL},
+        {FCF_TASKLIST, FS_TASKLIST},
+        {FCF_SIZEBORDER, FS_SIZEBORDER},
+        {FCF_DLGBORDER, FS_DLGBORDER},
+        {FCF_BORDER, FS_BORDER},
+        {FCF_SCREENALIGN, FS_SCREENALIGN},
+        {FCF_NOMOVEWITHOWNER, FS_NOMOVEWITHOWNER},
+        {FCF_ICON, FS_ICON},
+        {FCF_SHELLPOSITION, FS_SHELLPOSITION},
+        {FCF_SYSMODAL, FS_SYSMODAL},
         {FCF_MOUSEALIGN, FS_MOUSEALIGN},
     };
     ULONG frameStyle = flStyle & ~WS_VISIBLE;
@@ -265,8 +274,8 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
         state->iconId = (fl & FCF_ICON) ? idResources : 0;
     }
     if (pszClientClass != nullptr && *pszClientClass != '\0') {
-        HWND client = WinCreateWindow(frame, pszClientClass, nullptr, flClientStyle | WS_VISIBLE, 0, 0, 0, 0, frame,
-                                      HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
+        HWND client = WinCreateWindow(frame, pszClientClass, nullptr, flClientStyle | WS_VISIBLE, 0, 0, 0, 0,
+                                      frame, HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
         if (phwndClient != nullptr) {
             *phwndClient = client;
         }

@@ -24,11 +24,17 @@ using core::Window;
 
 namespace {
 
-MRESULT reply(LONG value) { return MRFROMLONG(value); }
+MRESULT reply(LONG value) {
+    return MRFROMLONG(value);
+}
 
-LONG signedShort(MPARAM mp) { return static_cast<SHORT>(SHORT1FROMMP(mp)); }
+LONG signedShort(MPARAM mp) {
+    return static_cast<SHORT>(SHORT1FROMMP(mp));
+}
 
-Window* self(HWND hwnd) { return desktop().find(hwnd); }
+Window* self(HWND hwnd) {
+    return desktop().find(hwnd);
+}
 
 ListBoxState* stateOf(HWND hwnd) {
     Window* w = self(hwnd);
@@ -180,9 +186,9 @@ LONG searchString(const ListBoxState& s, USHORT flags, LONG start, PCSZ text) {
     for (LONG n = 0; n < count; ++n) {
         LONG i = (first + n) % count;
         std::string hay = fold(s.items[static_cast<size_t>(i)].text);
-        bool hit = (flags & LSS_SUBSTRING)  ? hay.find(needle) != std::string::npos
-                   : (flags & LSS_PREFIX) ? hay.rfind(needle, 0) == 0
-                                          : hay == needle;
+        bool hit = (flags & LSS_SUBSTRING) ? hay.find(needle) != std::string::npos
+                   : (flags & LSS_PREFIX)  ? hay.rfind(needle, 0) == 0
+                                           : hay == needle;
         if (hit) {
             return i;
         }
@@ -399,6 +405,8 @@ LONG itemHeight(HWND hwnd) {
     return core::fontPixelHeight(core::parseFontNameSize(core::fontNameSize(hwnd))) + 2;
 }
 
-const ListBoxState* listBoxState(HWND hwnd) { return stateOf(hwnd); }
+const ListBoxState* listBoxState(HWND hwnd) {
+    return stateOf(hwnd);
+}
 
 }  // namespace pm::controls

@@ -18,8 +18,8 @@ struct ListBoxItem {
 struct ListBoxState : core::WindowExtension {
     std::vector<ListBoxItem> items;
     LONG topIndex = 0;
-    LONG cursor = -1;      // the row with the keyboard cursor, -1 for none
-    LONG itemHeight = 0;   // 0: from the font
+    LONG cursor = -1;     // the row with the keyboard cursor, -1 for none
+    LONG itemHeight = 0;  // 0: from the font
 };
 
 const ListBoxState* listBoxState(HWND hwnd);

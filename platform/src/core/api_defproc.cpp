@@ -11,7 +11,7 @@ using pm::core::Window;
 namespace {
 
 class DefaultScope {
-public:
+  public:
     DefaultScope() { desktop().enterDefaultProcessing(); }
     ~DefaultScope() { desktop().leaveDefaultProcessing(); }
     DefaultScope(const DefaultScope&) = delete;

@@ -232,16 +232,22 @@ BOOL WinInvalidateRect(HWND hwnd, PRECTL, BOOL) {
     return desktop().resolve(hwnd) != nullptr ? TRUE : FALSE;
 }
 
-BOOL WinSetFocus(HWND, HWND hwndNewFocus) { return desktop().setFocus(hwndNewFocus) ? TRUE : FALSE; }
+BOOL WinSetFocus(HWND, HWND hwndNewFocus) {
+    return desktop().setFocus(hwndNewFocus) ? TRUE : FALSE;
+}
 
-HWND WinQueryFocus(HWND) { return desktop().focus(); }
+HWND WinQueryFocus(HWND) {
+    return desktop().focus();
+}
 
 BOOL WinSetActiveWindow(HWND, HWND hwnd) {
     HWND top = desktop().topLevelOf(hwnd);
     return top != NULLHANDLE && desktop().activate(top) ? TRUE : FALSE;
 }
 
-HWND WinQueryActiveWindow(HWND) { return desktop().active(); }
+HWND WinQueryActiveWindow(HWND) {
+    return desktop().active();
+}
 
 LONG WinQuerySysValue(HWND, LONG iSysValue) {
     auto size = desktop().presenter().screenSize();

@@ -35,11 +35,17 @@ HAB WinInitialize(ULONG) {
     return hab;
 }
 
-BOOL WinTerminate(HAB hab) { return desktop().terminate(hab) ? TRUE : FALSE; }
+BOOL WinTerminate(HAB hab) {
+    return desktop().terminate(hab) ? TRUE : FALSE;
+}
 
-HMQ WinCreateMsgQueue(HAB hab, LONG) { return desktop().createQueue(hab); }
+HMQ WinCreateMsgQueue(HAB hab, LONG) {
+    return desktop().createQueue(hab);
+}
 
-BOOL WinDestroyMsgQueue(HMQ hmq) { return desktop().destroyQueue(hmq) ? TRUE : FALSE; }
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+    return desktop().destroyQueue(hmq) ? TRUE : FALSE;
+}
 
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast) {
     auto* queue = callersQueue(hab);
@@ -57,8 +63,9 @@ BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULO
     if (queue == nullptr || pqmsg == nullptr) {
         return FALSE;
     }
-    return takeMessage(*queue, *pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, (fl & PM_REMOVE) != 0) ? TRUE
-                                                                                                      : FALSE;
+    return takeMessage(*queue, *pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, (fl & PM_REMOVE) != 0)
+               ? TRUE
+               : FALSE;
 }
 
 MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
@@ -106,7 +113,9 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return desktop().send(*w, msg, mp1, mp2);
 }
 
-ULONG WinQueryMsgTime(HAB) { return desktop().presenter().now(); }
+ULONG WinQueryMsgTime(HAB) {
+    return desktop().presenter().now();
+}
 
 BOOL WinQueryQueueStatus(HWND) {
     auto* queue = desktop().queueOfThread();

@@ -11,7 +11,9 @@ using pm::core::Window;
 
 namespace {
 
-Window* windowOf(HWND hwnd) { return desktop().find(hwnd); }
+Window* windowOf(HWND hwnd) {
+    return desktop().find(hwnd);
+}
 
 // The bytes of a window word, or null when index and size don't fit.
 BYTE* wordAt(Window& w, LONG index, size_t size) {
@@ -30,8 +32,9 @@ BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyl
     return desktop().registerClass(pszClassName, pfnWndProc, flStyle, cbWindowData) ? TRUE : FALSE;
 }
 
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
-                     HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams) {
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+                     PVOID pPresParams) {
     pm::core::CreateParams params;
     params.parent = hwndParent;
     params.className = pszClass;
@@ -49,7 +52,9 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     return pm::core::createWindow(params);
 }
 
-BOOL WinDestroyWindow(HWND hwnd) { return pm::core::destroyWindow(hwnd) ? TRUE : FALSE; }
+BOOL WinDestroyWindow(HWND hwnd) {
+    return pm::core::destroyWindow(hwnd) ? TRUE : FALSE;
+}
 
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
     Window* w = windowOf(hwnd);
@@ -62,7 +67,7 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
 }
 
 HWND WinQueryWindow(HWND hwnd, LONG cmd) {
-    Window* w = windowOf(hwnd);
+    Window* w = desktop().resolve(hwnd);
     if (w == nullptr) {
         return NULLHANDLE;
     }
@@ -126,7 +131,9 @@ HAB WinQueryAnchorBlock(HWND hwnd) {
     return queue == nullptr ? NULLHANDLE : queue->hab();
 }
 
-BOOL WinIsWindow(HAB, HWND hwnd) { return windowOf(hwnd) != nullptr ? TRUE : FALSE; }
+BOOL WinIsWindow(HAB, HWND hwnd) {
+    return windowOf(hwnd) != nullptr ? TRUE : FALSE;
+}
 
 BOOL WinIsChild(HWND hwnd, HWND hwndParent) {
     return hwnd != hwndParent && desktop().isAncestor(hwndParent, hwnd) ? TRUE : FALSE;
@@ -166,7 +173,9 @@ LONG WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch) {
     return static_cast<LONG>(n);
 }
 
-HWND WinQueryDesktopWindow(HAB, ULONG) { return HWND_DESKTOP; }
+HWND WinQueryDesktopWindow(HAB, ULONG) {
+    return HWND_DESKTOP;
+}
 
 // --- text: through WM_QUERYWINDOWPARAMS and WM_SETWINDOWPARAMS, so that a
 // control may keep its text its own way -------------------------------------------

@@ -8,7 +8,9 @@
 
 namespace pm::core {
 
-bool Window::isClass(PCSZ className) const { return cls != nullptr && cls->name == className; }
+bool Window::isClass(PCSZ className) const {
+    return cls != nullptr && cls->name == className;
+}
 
 Desktop& Desktop::instance() {
     static Desktop desktop;
@@ -257,7 +259,9 @@ Delivery Desktop::currentDelivery() const {
     return deliveries_.empty() ? Delivery::Sent : deliveries_.back().delivery;
 }
 
-bool Desktop::sentFromDefaultProcessing() const { return !deliveries_.empty() && deliveries_.back().fromDefault; }
+bool Desktop::sentFromDefaultProcessing() const {
+    return !deliveries_.empty() && deliveries_.back().fromDefault;
+}
 
 // --- input hooks ---------------------------------------------------------------------------
 
@@ -338,8 +342,8 @@ SwitchItem* Desktop::switchItem(HSWITCH hswitch) {
 }
 
 SwitchItem* Desktop::switchItemOf(HWND hwnd) {
-    auto it =
-        std::find_if(switchList_.begin(), switchList_.end(), [&](const SwitchItem& s) { return s.hwnd == hwnd; });
+    auto it = std::find_if(switchList_.begin(), switchList_.end(),
+                           [&](const SwitchItem& s) { return s.hwnd == hwnd; });
     return it == switchList_.end() ? nullptr : &*it;
 }
 

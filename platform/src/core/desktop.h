@@ -43,7 +43,7 @@ struct SwitchItem {
 };
 
 class Desktop {
-public:
+  public:
     static Desktop& instance();
 
     Desktop(const Desktop&) = delete;
@@ -70,15 +70,15 @@ public:
     const WindowClass* findClass(std::string_view name) const;
 
     // --- windows ------------------------------------------------------------
-    Window* find(HWND hwnd);             // NULL for a handle that names no window
+    Window* find(HWND hwnd);  // NULL for a handle that names no window
     Window& desktopWindow() { return *desktopWindow_; }
     Window& objectWindow() { return *objectWindow_; }
-    Window* resolve(HWND hwnd);          // like find, with HWND_DESKTOP and HWND_OBJECT
+    Window* resolve(HWND hwnd);  // like find, with HWND_DESKTOP and HWND_OBJECT
     Window* add(std::unique_ptr<Window> window);
     void remove(HWND hwnd);
     std::vector<HWND> allWindows();
     bool isAncestor(HWND ancestor, HWND hwnd);
-    HWND topLevelOf(HWND hwnd);          // the child of the desktop that contains hwnd
+    HWND topLevelOf(HWND hwnd);  // the child of the desktop that contains hwnd
 
     // --- message calls --------------------------------------------------------
     MRESULT send(Window& window, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery delivery = Delivery::Sent);
@@ -122,7 +122,7 @@ public:
     // items, queues or started programs. For tests that share one process.
     void reset();
 
-private:
+  private:
     Desktop();
 
     Window* findLocked(HWND hwnd);
@@ -163,6 +163,8 @@ private:
     std::vector<DeliveryFrame> deliveries_;
 };
 
-inline Desktop& desktop() { return Desktop::instance(); }
+inline Desktop& desktop() {
+    return Desktop::instance();
+}
 
 }  // namespace pm::core

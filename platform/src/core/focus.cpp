@@ -161,6 +161,8 @@ bool programIsForeground() {
     return w != nullptr && !isHostWindow(*w);
 }
 
-void reportStarted(const StartedProgram& started) { desktop().recordStarted(started); }
+void reportStarted(const StartedProgram& started) {
+    desktop().recordStarted(started);
+}
 
 }  // namespace pm::core

@@ -30,14 +30,18 @@ MRESULT EXPENTRY hostWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-bool isHostWindow(const Window& window) { return window.isClass(kHostWindowClass); }
+bool isHostWindow(const Window& window) {
+    return window.isClass(kHostWindowClass);
+}
 
 HostWindowState* hostState(HWND hwnd) {
     Window* w = desktop().find(hwnd);
     return w == nullptr ? nullptr : w->controlAs<HostWindowState>();
 }
 
-void registerHostWindowClass() { desktop().registerClass(kHostWindowClass, hostWindowProc, 0, 0); }
+void registerHostWindowClass() {
+    desktop().registerClass(kHostWindowClass, hostWindowProc, 0, 0);
+}
 
 HWND createHostWindow(const std::string& title, bool visible, PID pid) {
     Desktop& d = desktop();

@@ -17,7 +17,9 @@ POINTL screenOrigin(Desktop& d, HWND hwnd) {
     return p;
 }
 
-bool contains(const Window& w, LONG x, LONG y) { return x >= w.x && y >= w.y && x < w.x + w.cx && y < w.y + w.cy; }
+bool contains(const Window& w, LONG x, LONG y) {
+    return x >= w.x && y >= w.y && x < w.x + w.cx && y < w.y + w.cy;
+}
 
 HWND deepestAt(Desktop& d, const Window& parent, LONG x, LONG y) {
     for (HWND child : parent.children) {
@@ -69,7 +71,8 @@ HWND windowAtPoint(LONG screenX, LONG screenY) {
     Desktop& d = desktop();
     for (HWND top : d.desktopWindow().children) {
         Window* t = d.find(top);
-        if (t == nullptr || !t->hasStyle(WS_VISIBLE) || t->hasStyle(WS_MINIMIZED) || !contains(*t, screenX, screenY)) {
+        if (t == nullptr || !t->hasStyle(WS_VISIBLE) || t->hasStyle(WS_MINIMIZED) ||
+            !contains(*t, screenX, screenY)) {
             continue;
         }
         HWND deeper = deepestAt(d, *t, screenX - t->x, screenY - t->y);

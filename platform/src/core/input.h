@@ -8,7 +8,7 @@ namespace pm::core {
 
 // One WM_CHAR as the keyboard produced it.
 struct KeyEvent {
-    USHORT flags = 0;   // KC_
+    USHORT flags = 0;  // KC_
     UCHAR repeat = 1;
     UCHAR scan = 0;
     USHORT ch = 0;

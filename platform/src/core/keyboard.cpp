@@ -16,14 +16,16 @@ struct CharKey {
 
 // Scan codes of the US layout's character keys.
 constexpr std::array<CharKey, 47> kCharKeys{{
-    {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05},  {'5', '%', 0x06}, {'6', '^', 0x07},
-    {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},  {'-', '_', 0x0C}, {'=', '+', 0x0D},
-    {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13},  {'t', 'T', 0x14}, {'y', 'Y', 0x15},
-    {'u', 'U', 0x16}, {'i', 'I', 0x17}, {'o', 'O', 0x18}, {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B},
-    {'a', 'A', 0x1E}, {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21},  {'g', 'G', 0x22}, {'h', 'H', 0x23},
-    {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27},  {'\'', '"', 0x28}, {'`', '~', 0x29},
-    {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E}, {'v', 'V', 0x2F}, {'b', 'B', 0x30},
-    {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33}, {'.', '>', 0x34},  {'/', '?', 0x35},
+    {'1', '!', 0x02}, {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
+    {'6', '^', 0x07}, {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
+    {'-', '_', 0x0C}, {'=', '+', 0x0D},  {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
+    {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
+    {'o', 'O', 0x18}, {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
+    {'s', 'S', 0x1F}, {'d', 'D', 0x20},  {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
+    {'j', 'J', 0x24}, {'k', 'K', 0x25},  {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
+    {'`', '~', 0x29}, {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
+    {'v', 'V', 0x2F}, {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
+    {'.', '>', 0x34}, {'/', '?', 0x35},
 }};
 
 struct VirtualKey {
@@ -33,14 +35,14 @@ struct VirtualKey {
 };
 
 constexpr std::array<VirtualKey, 31> kVirtualKeys{{
-    {VK_BACKSPACE, 0x0E, 0x08}, {VK_TAB, 0x0F, 0x09},   {VK_BACKTAB, 0x0F, 0},   {VK_NEWLINE, 0x1C, 0x0D},
-    {VK_ENTER, 0x5A, 0x0D},     {VK_ESC, 0x01, 0x1B},   {VK_SPACE, 0x39, 0x20},  {VK_PAGEUP, 0x49, 0},
-    {VK_PAGEDOWN, 0x51, 0},     {VK_END, 0x4F, 0},      {VK_HOME, 0x47, 0},      {VK_LEFT, 0x4B, 0},
-    {VK_UP, 0x48, 0},           {VK_RIGHT, 0x4D, 0},    {VK_DOWN, 0x50, 0},      {VK_INSERT, 0x52, 0},
-    {VK_DELETE, 0x53, 0},       {VK_SHIFT, 0x2A, 0},    {VK_CTRL, 0x1D, 0},      {VK_ALT, 0x38, 0},
-    {VK_F1, 0x3B, 0},           {VK_F2, 0x3C, 0},       {VK_F3, 0x3D, 0},        {VK_F4, 0x3E, 0},
-    {VK_F5, 0x3F, 0},           {VK_F6, 0x40, 0},       {VK_F7, 0x41, 0},        {VK_F8, 0x42, 0},
-    {VK_F9, 0x43, 0},           {VK_F10, 0x44, 0},      {VK_CAPSLOCK, 0x3A, 0},
+    {VK_BACKSPACE, 0x0E, 0x08}, {VK_TAB, 0x0F, 0x09}, {VK_BACKTAB, 0x0F, 0},  {VK_NEWLINE, 0x1C, 0x0D},
+    {VK_ENTER, 0x5A, 0x0D},     {VK_ESC, 0x01, 0x1B}, {VK_SPACE, 0x39, 0x20}, {VK_PAGEUP, 0x49, 0},
+    {VK_PAGEDOWN, 0x51, 0},     {VK_END, 0x4F, 0},    {VK_HOME, 0x47, 0},     {VK_LEFT, 0x4B, 0},
+    {VK_UP, 0x48, 0},           {VK_RIGHT, 0x4D, 0},  {VK_DOWN, 0x50, 0},     {VK_INSERT, 0x52, 0},
+    {VK_DELETE, 0x53, 0},       {VK_SHIFT, 0x2A, 0},  {VK_CTRL, 0x1D, 0},     {VK_ALT, 0x38, 0},
+    {VK_F1, 0x3B, 0},           {VK_F2, 0x3C, 0},     {VK_F3, 0x3D, 0},       {VK_F4, 0x3E, 0},
+    {VK_F5, 0x3F, 0},           {VK_F6, 0x40, 0},     {VK_F7, 0x41, 0},       {VK_F8, 0x42, 0},
+    {VK_F9, 0x43, 0},           {VK_F10, 0x44, 0},    {VK_CAPSLOCK, 0x3A, 0},
 }};
 
 }  // namespace

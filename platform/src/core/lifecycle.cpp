@@ -49,7 +49,8 @@ HWND createWindow(const CreateParams& params) {
     owned->parent = parent->hwnd;
     owned->owner = params.owner == HWND_DESKTOP ? NULLHANDLE : params.owner;
     // The class styles that are also window styles apply to every window of it.
-    owned->style = params.style | (cls->style & (CS_CLIPCHILDREN | CS_CLIPSIBLINGS | CS_PARENTCLIP | CS_SAVEBITS));
+    owned->style =
+        params.style | (cls->style & (CS_CLIPCHILDREN | CS_CLIPSIBLINGS | CS_PARENTCLIP | CS_SAVEBITS));
     owned->id = params.id;
     owned->x = params.x;
     owned->y = params.y;

@@ -20,7 +20,7 @@ void applyPresParamBlock(Window& window, const PRESPARAMS* block);
 const PresParam* findPresParam(HWND hwnd, ULONG id1, ULONG id2, bool inherit);
 
 // Conveniences for the controls and the presenters.
-std::string fontNameSize(HWND hwnd);             // "10.Helv"; the platform's default when unset
+std::string fontNameSize(HWND hwnd);                  // "10.Helv"; the platform's default when unset
 std::optional<LONG> colorParam(HWND hwnd, ULONG id);  // 0x00RRGGBB
 
 }  // namespace pm::core

@@ -12,7 +12,7 @@
 namespace pm::core {
 
 class MessageQueue {
-public:
+  public:
     MessageQueue(HMQ hmq, HAB hab, std::thread::id thread) : hmq_(hmq), hab_(hab), thread_(thread) {}
     MessageQueue(const MessageQueue&) = delete;
     MessageQueue& operator=(const MessageQueue&) = delete;
@@ -31,7 +31,7 @@ public:
     // queue holds a message.
     bool waitForPost(std::chrono::milliseconds timeout);
 
-private:
+  private:
     static bool passes(const QMSG& msg, HWND hwndFilter, ULONG first, ULONG last);
 
     const HMQ hmq_;

@@ -22,8 +22,8 @@ struct StartedProgram {
     std::string program;            // the executable that was spawned
     std::vector<std::string> args;  // argv[1..]
     std::string workingDirectory;
-    std::string title;              // PgmTitle, or the object's name
-    std::string source;             // PgmName as given, or the object id / path
+    std::string title;   // PgmTitle, or the object's name
+    std::string source;  // PgmName as given, or the object id / path
     long pid = 0;
 };
 void reportStarted(const StartedProgram& started);

@@ -14,7 +14,8 @@ bool traceEnabled() {
     return enabled;
 }
 
-TraceScope::TraceScope(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const char* how) : active_(traceEnabled()) {
+TraceScope::TraceScope(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const char* how)
+    : active_(traceEnabled()) {
     if (!active_) {
         return;
     }

@@ -9,13 +9,13 @@ namespace pm::core {
 bool traceEnabled();
 
 class TraceScope {
-public:
+  public:
     TraceScope(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const char* how);
     ~TraceScope();
     TraceScope(const TraceScope&) = delete;
     TraceScope& operator=(const TraceScope&) = delete;
 
-private:
+  private:
     bool active_;
 };
 

@@ -19,7 +19,7 @@ struct WindowClass {
 
 // State that a built-in class, a dialog or the presenter keeps with a window.
 class WindowExtension {
-public:
+  public:
     virtual ~WindowExtension() = default;
 };
 

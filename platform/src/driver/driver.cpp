@@ -19,7 +19,8 @@ presenter::Headless& headlessPresenter() {
     presenter::Headless* h = presenter::headless();
     if (h == nullptr) {
         // The driver works the headless desktop only; make it the presenter.
-        desktop().setPresenter(std::make_unique<presenter::Headless>(presenter::Headless::screenFromEnvironment()));
+        desktop().setPresenter(
+            std::make_unique<presenter::Headless>(presenter::Headless::screenFromEnvironment()));
         h = presenter::headless();
     }
     return *h;
@@ -93,9 +94,13 @@ void resetDesktop() {
     desktop().reset();
 }
 
-void pressChar(char ch, USHORT modifiers, bool capsLock) { press(core::keyForChar(ch, modifiers, capsLock)); }
+void pressChar(char ch, USHORT modifiers, bool capsLock) {
+    press(core::keyForChar(ch, modifiers, capsLock));
+}
 
-void pressVirtualKey(USHORT vk, USHORT modifiers) { press(core::keyForVirtualKey(vk, modifiers)); }
+void pressVirtualKey(USHORT vk, USHORT modifiers) {
+    press(core::keyForVirtualKey(vk, modifiers));
+}
 
 void holdChar(char ch, USHORT modifiers, int count) {
     core::KeyEvent down = core::keyForChar(ch, modifiers);
@@ -174,17 +179,29 @@ bool runUntilIdle(int budget) {
     return false;
 }
 
-void whenIdle(std::function<void()> action) { headlessPresenter().whenIdle(std::move(action)); }
+void whenIdle(std::function<void()> action) {
+    headlessPresenter().whenIdle(std::move(action));
+}
 
-size_t pendingIdleActions() { return headlessPresenter().pendingIdleActions(); }
+size_t pendingIdleActions() {
+    return headlessPresenter().pendingIdleActions();
+}
 
-void advanceClock(ULONG msec) { headlessPresenter().advanceClock(msec); }
+void advanceClock(ULONG msec) {
+    headlessPresenter().advanceClock(msec);
+}
 
-void after(ULONG msec, std::function<void()> action) { headlessPresenter().after(msec, std::move(action)); }
+void after(ULONG msec, std::function<void()> action) {
+    headlessPresenter().after(msec, std::move(action));
+}
 
-ULONG clock() { return headlessPresenter().now(); }
+ULONG clock() {
+    return headlessPresenter().now();
+}
 
-bool stalled() { return headlessPresenter().stalled(); }
+bool stalled() {
+    return headlessPresenter().stalled();
+}
 
 HWND createHostWindow(const std::string& title, bool visible, PID pid) {
     return core::createHostWindow(title, visible, pid);
@@ -218,7 +235,9 @@ std::vector<HWND> children(HWND hwnd) {
     return w == nullptr ? std::vector<HWND>{} : w->children;
 }
 
-std::vector<HWND> topLevelWindows() { return desktop().desktopWindow().children; }
+std::vector<HWND> topLevelWindows() {
+    return desktop().desktopWindow().children;
+}
 
 HWND findWindow(const std::string& title) {
     for (HWND hwnd : topLevelWindows()) {
@@ -251,9 +270,13 @@ std::vector<LONG> listBoxSelection(HWND listBox) {
     return selected;
 }
 
-HWND activeWindow() { return desktop().active(); }
+HWND activeWindow() {
+    return desktop().active();
+}
 
-HWND focusWindow() { return desktop().focus(); }
+HWND focusWindow() {
+    return desktop().focus();
+}
 
 std::vector<StartedProgram> startedPrograms() {
     std::vector<StartedProgram> all;
@@ -264,8 +287,12 @@ std::vector<StartedProgram> startedPrograms() {
     return all;
 }
 
-bool currentMessageWasPosted() { return desktop().currentDelivery() == core::Delivery::Posted; }
+bool currentMessageWasPosted() {
+    return desktop().currentDelivery() == core::Delivery::Posted;
+}
 
-bool currentMessageFromDefault() { return desktop().sentFromDefaultProcessing(); }
+bool currentMessageFromDefault() {
+    return desktop().sentFromDefaultProcessing();
+}
 
 }  // namespace pm::driver

@@ -70,6 +70,8 @@ void Headless::reset() {
     stallHandler_ = nullptr;
 }
 
-Headless* headless() { return dynamic_cast<Headless*>(&core::desktop().presenter()); }
+Headless* headless() {
+    return dynamic_cast<Headless*>(&core::desktop().presenter());
+}
 
 }  // namespace pm::presenter

@@ -15,7 +15,7 @@
 namespace pm::presenter {
 
 class Headless : public Presenter {
-public:
+  public:
     explicit Headless(ScreenSize screen) : screen_(screen) {}
 
     // PMLINUX_SCREEN=WIDTHxHEIGHT, or 1024 x 768.
@@ -47,7 +47,7 @@ public:
 
     void reset();
 
-private:
+  private:
     ScreenSize screen_;
     ULONG now_ = 0;
     std::deque<std::function<void()>> idleActions_;

@@ -19,7 +19,7 @@ struct ScreenSize {
 };
 
 class Presenter {
-public:
+  public:
     virtual ~Presenter() = default;
 
     virtual ScreenSize screenSize() const = 0;

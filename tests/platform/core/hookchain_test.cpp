@@ -1,0 +1,124 @@
+// The input hook chain of the system queue and the routing of keys.
+#include <vector>
+
+#include "msglog.h"
+#include "testdesktop.h"
+
+namespace {
+
+std::vector<int> gCalls;
+int gConsumeAt = 0;  // the hook with this tag consumes
+bool gReleaseSelf = false;
+HAB gHab = NULLHANDLE;
+
+BOOL EXPENTRY hookOne(HAB, PQMSG) {
+    gCalls.push_back(1);
+    return gConsumeAt == 1;
+}
+
+BOOL EXPENTRY hookTwo(HAB hab, PQMSG) {
+    gCalls.push_back(2);
+    if (gReleaseSelf) {
+        WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookTwo), NULLHANDLE);
+    }
+    return gConsumeAt == 2;
+}
+
+testsupport::MessageLog* gLog = nullptr;
+MRESULT EXPENTRY keyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (gLog != nullptr && msg == WM_CHAR) {
+        gLog->record(hwnd, msg, mp1, mp2);
+        return MRFROMSHORT(TRUE);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class HookChainTest : public testsupport::DesktopTest {
+  protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        gCalls.clear();
+        gConsumeAt = 0;
+        gReleaseSelf = false;
+        gHab = hab;
+        gLog = &log;
+        ASSERT_TRUE(WinRegisterClass(hab, "Keys", keyProc, 0, 0));
+        window = WinCreateWindow(HWND_DESKTOP, "Keys", "", WS_VISIBLE, 0, 0, 50, 50, NULLHANDLE, HWND_TOP, 1,
+                                 nullptr, nullptr);
+        WinSetFocus(HWND_DESKTOP, window);
+    }
+    void TearDown() override {
+        gLog = nullptr;
+        DesktopTest::TearDown();
+    }
+    void set(PFNINPUTHOOK hook) {
+        ASSERT_TRUE(WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hook), 0));
+    }
+
+    HWND window = NULLHANDLE;
+    testsupport::MessageLog log;
+};
+
+TEST_F(HookChainTest, HooksRunNewestFirstOnEveryRetrievedMessageAndTrueConsumes) {
+    set(hookOne);
+    set(hookTwo);
+    WinPostMsg(window, WM_USER, nullptr, nullptr);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_EQ(gCalls, (std::vector<int>{2, 1}));
+
+    gCalls.clear();
+    gConsumeAt = 2;
+    pm::driver::pressChar('a');
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_EQ(gCalls, (std::vector<int>{2, 2}));  // key down and key up, both ended at the newest
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(HookChainTest, AHookMayReleaseItselfWhileItRuns) {
+    set(hookOne);
+    set(hookTwo);
+    gReleaseSelf = true;
+    WinPostMsg(window, WM_USER, nullptr, nullptr);
+    WinPostMsg(window, WM_USER, nullptr, nullptr);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_EQ(gCalls, (std::vector<int>{2, 1, 1}));
+}
+
+TEST_F(HookChainTest, ReleaseAnswersFalseForAHookThatIsNotInstalled) {
+    EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
+    set(hookOne);
+    EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), 7));
+    EXPECT_TRUE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
+    EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
+    // Only the system queue's input hook is offered.
+    EXPECT_FALSE(WinSetHook(hab, hmq, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
+    EXPECT_FALSE(WinSetHook(hab, NULLHANDLE, HK_SENDMSG, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
+}
+
+TEST_F(HookChainTest, PeekingWithoutRemovingLeavesTheHooksOut) {
+    set(hookOne);
+    WinPostMsg(window, WM_USER, nullptr, nullptr);
+    QMSG qmsg;
+    ASSERT_TRUE(WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_NOREMOVE));
+    EXPECT_TRUE(gCalls.empty());
+    ASSERT_TRUE(WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE));
+    EXPECT_EQ(gCalls, std::vector<int>{1});
+}
+
+TEST_F(HookChainTest, KeysInAHostWindowRunTheHooksAndOtherwiseReachTheApplication) {
+    HWND host = pm::driver::createHostWindow("Editor");
+    WinSetFocus(HWND_DESKTOP, host);
+    set(hookOne);
+    pm::driver::pressChar('x');
+    EXPECT_EQ(gCalls, (std::vector<int>{1, 1}));  // at once, no queue of ours involved
+    auto keys = pm::driver::hostKeys(host);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(SHORT1FROMMP(keys[0].mp2), 'x');
+    EXPECT_TRUE(SHORT1FROMMP(keys[1].mp1) & KC_KEYUP);
+
+    gConsumeAt = 1;
+    pm::driver::pressChar('y');
+    EXPECT_EQ(pm::driver::hostKeys(host).size(), 2u);
+}
+
+}  // namespace
