@@ -36,6 +36,10 @@
 #define ERROR_SMG_INVALID_PROGRAM_TYPE 349
 #define ERROR_SMG_INVALID_SESSION_ID 369
 #define ERROR_SMG_START_IN_BACKGROUND 457
+// Codes of this platform: the host lacks the program that a session type
+// runs in.
+#define ERROR_SMG_NO_TERMINAL_EMULATOR 1800
+#define ERROR_SMG_NO_DOS_EMULATOR 1801
 
 // Length counts the bytes of the record in its original 32-bit layout, up to
 // and including the last field that the caller fills; later fields are not
