@@ -213,6 +213,11 @@ void ProfileFile::writeChar(const char* label, char ch) {
         return;
     }
     putText(label != nullptr ? label : "");
-    putByte(ch);
+    // A line feed cannot stand inside a line: written out it would end this
+    // line and make an extra one that shifts every line after it. The line's
+    // own end stands for it, which readChar reads back as a line feed.
+    if (ch != '\n') {
+        putByte(ch);
+    }
     putByte('\n');
 }

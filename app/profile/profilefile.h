@@ -46,7 +46,8 @@ class ProfileFile : public TextFile {
     // An absent text is written as NULL.
     void writeText(const char* label, const char* text);
     void writeInt(const char* label, SHORT value);
-    // A zero character is written as one zero byte.
+    // A zero character is written as one zero byte; a line feed as the line
+    // end alone, which readChar returns as a line feed.
     void writeChar(const char* label, char ch);
 
   private:
