@@ -124,8 +124,8 @@ TEST_F(Sessions, AForegroundStartFromOurActiveFrameIsInTheForeground) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     ULONG flags = FCF_TITLEBAR | FCF_TASKLIST;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Launcher", 0, NULLHANDLE, 0,
-                                    nullptr);
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Launcher", 0, NULLHANDLE, 0, nullptr);
     ASSERT_NE(frame, NULLHANDLE);
     ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, frame));
     EXPECT_EQ(start(record(SSF_TYPE_PM, kArgdump.c_str(), "front", nullptr, SSF_FGBG_FORE)), NO_ERROR);
@@ -255,6 +255,10 @@ TEST_F(Sessions, DosSessionsRunUnderDosBox) {
         EXPECT_EQ(seen.program, tmp / "dosbin/dosbox");
         EXPECT_EQ(seen.args, std::vector<std::string>{tmp / "d/bin/game.exe"});
     }
+    // Without a program, a DOS session is a DOS prompt.
+    fs::remove(out);
+    ASSERT_EQ(start(record(SSF_TYPE_WINDOWEDVDM, nullptr, nullptr)), NO_ERROR);
+    EXPECT_TRUE(dump().args.empty());
     // DOSBox hands parameters on only through its own command interpreter.
     EXPECT_EQ(start(record(SSF_TYPE_VDM, "D:\\bin\\game.exe", "/s")), ERROR_INVALID_PARAMETER);
 }
