@@ -1,0 +1,156 @@
+// The installed hook on the desktop, with keys typed through the driver as a
+// user would type them: what other applications and the program's own
+// windows lose, and what reaches the notification window.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hklhook.h"
+#include "hook_module.h"
+#include "pm.h"
+#include "pm/driver.h"
+
+namespace {
+
+struct Notice {
+    ULONG mp1;
+    ULONG mp2;
+};
+std::vector<Notice> gNotices;
+std::vector<ULONG> gOwnKeys;  // mp2 of every key-down that reached a window of ours
+
+MRESULT EXPENTRY notifyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == UM_HOTKEY) {
+        gNotices.push_back({LONGFROMMP(mp1), LONGFROMMP(mp2)});
+        return nullptr;
+    }
+    if (msg == WM_CHAR) {
+        if (!(SHORT1FROMMP(mp1) & KC_KEYUP)) {
+            gOwnKeys.push_back(LONGFROMMP(mp2));
+        }
+        return MRFROMSHORT(TRUE);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class InstalledHookTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pm::driver::resetDesktop();
+        gNotices.clear();
+        gOwnKeys.clear();
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        ASSERT_TRUE(module.ready());
+        WinRegisterClass(hab, "Notify", notifyProc, 0, 0);
+        ULONG flags = FCF_TITLEBAR | FCF_TASKLIST;
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Notify", "Program", 0, NULLHANDLE, 0,
+                                   &client);
+        ASSERT_NE(client, NULLHANDLE);
+        module.setHwnd(HWND_DESKTOP, client);
+        ASSERT_TRUE(
+            WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod()));
+        editor = pm::driver::createHostWindow("Editor");
+        WinSetFocus(HWND_DESKTOP, editor);
+    }
+    void TearDown() override {
+        WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod());
+        pm::driver::resetDesktop();
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+    }
+
+    // The key presses that reached the editor (key-downs only).
+    std::vector<ULONG> editorKeyDowns() {
+        std::vector<ULONG> downs;
+        for (const QMSG& q : pm::driver::hostKeys(editor)) {
+            if (!(SHORT1FROMMP(q.mp1) & KC_KEYUP)) {
+                downs.push_back(LONGFROMMP(q.mp2));
+            }
+        }
+        return downs;
+    }
+
+    hooktest::HookModule module;
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+    HWND frame = NULLHANDLE;
+    HWND client = NULLHANDLE;
+    HWND editor = NULLHANDLE;
+};
+
+TEST_F(InstalledHookTest, CtrlShiftLetterInAnotherApplicationBecomesOneNotification) {
+    pm::driver::pressChar('C', KC_CTRL);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    ASSERT_EQ(gNotices.size(), 1u);
+    EXPECT_EQ(gNotices[0].mp2, static_cast<ULONG>('C'));  // no virtual key, the letter itself
+    EXPECT_EQ(gNotices[0].mp1 & 0xFFFF, static_cast<ULONG>(KC_CHAR | KC_SCANCODE | KC_SHIFT | KC_CTRL));
+    EXPECT_EQ((gNotices[0].mp1 >> 16) & 0xFF, 1u);  // repeat count
+    EXPECT_EQ(gNotices[0].mp1 >> 24, 0x2Eu);        // the C key's scan code
+    EXPECT_TRUE(editorKeyDowns().empty());
+    // The key's release passes on to the editor.
+    ASSERT_EQ(pm::driver::hostKeys(editor).size(), 1u);
+    EXPECT_TRUE(SHORT1FROMMP(pm::driver::hostKeys(editor)[0].mp1) & KC_KEYUP);
+}
+
+TEST_F(InstalledHookTest, AHeldCombinationPostsOneNotificationPerRepeat) {
+    pm::driver::holdChar('W', KC_CTRL, 4);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    ASSERT_EQ(gNotices.size(), 4u);
+    EXPECT_FALSE(gNotices[0].mp1 & KC_PREVDOWN);
+    EXPECT_TRUE(gNotices[3].mp1 & KC_PREVDOWN);
+}
+
+TEST_F(InstalledHookTest, WhatTheHookReportsAndWhatItPasses) {
+    struct Case {
+        const char* what;
+        void (*press)();
+        bool reported;
+    };
+    const Case cases[] = {
+        {"Ctrl+Shift+Alt+letter", [] { pm::driver::pressChar('K', KC_CTRL | KC_ALT); }, true},
+        {"Ctrl+Shift+digit", [] { pm::driver::pressChar('1', KC_CTRL | KC_SHIFT); }, true},
+        {"Ctrl+Shift+lower case with Caps Lock", [] { pm::driver::pressChar('k', KC_CTRL | KC_SHIFT, true); },
+         true},
+        {"Ctrl alone", [] { pm::driver::pressChar('k', KC_CTRL); }, false},
+        {"Shift alone", [] { pm::driver::pressChar('K'); }, false},
+        {"a virtual key", [] { pm::driver::pressVirtualKey(VK_F5, KC_CTRL | KC_SHIFT); }, false},
+        {"Ctrl+Shift+Enter", [] { pm::driver::pressVirtualKey(VK_NEWLINE, KC_CTRL | KC_SHIFT); }, false},
+        {"no scan code", [] { pm::driver::deliverKey(KC_CHAR | KC_SHIFT | KC_CTRL, 1, 0, 'K', 0); }, false},
+    };
+    for (const Case& c : cases) {
+        gNotices.clear();
+        size_t before = editorKeyDowns().size();
+        c.press();
+        ASSERT_TRUE(pm::driver::runUntilIdle());
+        EXPECT_EQ(gNotices.size(), c.reported ? 1u : 0u) << c.what;
+        EXPECT_EQ(editorKeyDowns().size() - before, c.reported ? 0u : 1u) << c.what;
+    }
+}
+
+TEST_F(InstalledHookTest, TheProgramsOwnWindowsLoseTheCombinationToo) {
+    WinSetFocus(HWND_DESKTOP, client);
+    pm::driver::pressChar('K', KC_CTRL);
+    pm::driver::pressChar('x');
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    ASSERT_EQ(gNotices.size(), 1u);
+    EXPECT_EQ(gNotices[0].mp2, static_cast<ULONG>('K'));
+    // Only the plain key reached the client.
+    EXPECT_EQ(gOwnKeys, std::vector<ULONG>{'x'});
+}
+
+TEST_F(InstalledHookTest, ReleasingTheHookLetsTheCombinationThrough) {
+    ASSERT_TRUE(
+        WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod()));
+    pm::driver::pressChar('C', KC_CTRL);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_TRUE(gNotices.empty());
+    EXPECT_EQ(editorKeyDowns(), std::vector<ULONG>{'C'});
+    EXPECT_FALSE(
+        WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod()));
+    // Installed again for the fixture's own release.
+    ASSERT_TRUE(
+        WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod()));
+}
+
+}  // namespace
