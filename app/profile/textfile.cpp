@@ -88,7 +88,8 @@ void TextFile::close() {
 }
 
 void TextFile::setName(const char* name) {
-    char* copy = copyText(name);
+    // Callers always pass a name; without one the file simply cannot be opened.
+    char* copy = name != nullptr ? copyText(name) : nullptr;
     delete[] name_;
     name_ = copy;
 }

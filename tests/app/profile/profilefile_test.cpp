@@ -61,6 +61,8 @@ TEST_F(LineFile, OpensOnlyForReadingOrWriting) {
     }
     ProfileFile missing(path().c_str(), MODE_READ);
     EXPECT_EQ(missing.open(), 0) << "reading a file that is not there";
+    ProfileFile unnamed(nullptr, MODE_WRITE);
+    EXPECT_EQ(unnamed.open(), 0) << "a file without a name";
 }
 
 TEST_F(LineFile, OpeningForWritingEmptiesTheFile) {
