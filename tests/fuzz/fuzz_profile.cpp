@@ -46,21 +46,28 @@ void addBuiltIn(EntryList& list) {
     list.add(nullptr, nullptr, nullptr, "Quintelbarrow", 13, "Quintelbarrow", 0, 0, 'H');
 }
 
-// One folder for the whole run; a memory file system where there is one, as
-// every save syncs to the disk.
-const std::filesystem::path& folder() {
-    static const std::filesystem::path path = [] {
+// A folder of its own for each input, on a memory file system where there is
+// one, as every save syncs to the disk. libFuzzer ends without running exit
+// handlers, so nothing may outlive the input that made it.
+class Folder {
+  public:
+    Folder() {
         std::filesystem::path base =
             std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
         std::string pattern = (base / "fuzz-profile-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             abort();
         }
-        atexit([] { std::filesystem::remove_all(folder()); });
-        return std::filesystem::path(pattern);
-    }();
-    return path;
-}
+        path_ = pattern;
+    }
+    ~Folder() { std::filesystem::remove_all(path_); }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
 
 void fail(const char* what) {
     std::fprintf(stderr, "fuzz_profile: %s\n", what);
@@ -70,8 +77,9 @@ void fail(const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string input = (folder() / "HKL.DAT").string();
-    const std::string output = (folder() / "SAVED.DAT").string();
+    Folder folder;
+    const std::string input = folder.file("HKL.DAT");
+    const std::string output = folder.file("SAVED.DAT");
     FILE* file = std::fopen(input.c_str(), "wb");
     if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
         fail("cannot write the input file");
