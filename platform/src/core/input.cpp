@@ -51,6 +51,24 @@ ULONG mouseMessage(MouseAction action) {
     return WM_NULL;
 }
 
+// Hands an input message to its window. A window of ours gets it through its
+// queue, where the hooks see it when it is retrieved; a host window's
+// application retrieves it at once, hooks first.
+bool hand(Desktop& d, Window& w, QMSG& q) {
+    if (isHostWindow(w)) {
+        if (!d.runInputHooks(d.foreignHab(), q)) {
+            d.send(w, q.msg, q.mp1, q.mp2, Delivery::Posted);
+        }
+        return true;
+    }
+    MessageQueue* queue = d.queue(w.hmq);
+    if (queue == nullptr) {
+        return false;
+    }
+    queue->post(q);
+    return true;
+}
+
 }  // namespace
 
 bool acceptsInput(HWND hwnd) {
@@ -94,18 +112,7 @@ bool deliverKey(const KeyEvent& key) {
     q.mp1 = key.mp1();
     q.mp2 = key.mp2();
     q.time = d.presenter().now();
-    if (isHostWindow(*w)) {
-        if (!d.runInputHooks(d.foreignHab(), q)) {
-            d.send(*w, q.msg, q.mp1, q.mp2, Delivery::Posted);
-        }
-        return true;
-    }
-    MessageQueue* queue = d.queue(w->hmq);
-    if (queue == nullptr) {
-        return false;
-    }
-    queue->post(q);
-    return true;
+    return hand(d, *w, q);
 }
 
 bool deliverMouse(MouseAction action, LONG screenX, LONG screenY, USHORT keyFlags) {
@@ -135,18 +142,7 @@ bool deliverMouse(MouseAction action, LONG screenX, LONG screenY, USHORT keyFlag
     q.mp2 = MPFROM2SHORT(HT_NORMAL, keyFlags);
     q.time = d.presenter().now();
     q.ptl = POINTL{screenX, screenY};
-    if (isHostWindow(*w)) {
-        if (!d.runInputHooks(d.foreignHab(), q)) {
-            d.send(*w, q.msg, q.mp1, q.mp2, Delivery::Posted);
-        }
-        return true;
-    }
-    MessageQueue* queue = d.queue(w->hmq);
-    if (queue == nullptr) {
-        return false;
-    }
-    queue->post(q);
-    return true;
+    return hand(d, *w, q);
 }
 
 }  // namespace pm::core
