@@ -229,5 +229,19 @@
 #define MM_QUERYITEMATTR 0x0191
 #define MM_SETITEMATTR 0x0192
 #define MM_ISITEMVALID 0x0193
+#define MM_QUERYITEMRECT 0x0194
+
+// One menu item as MM_INSERTITEM, MM_QUERYITEM and MM_SETITEM pass it. For
+// MM_INSERTITEM with MIS_SUBMENU, hwndSubMenu may name a menu window whose
+// items become the submenu; MM_QUERYITEM answers the submenu's open pop-up
+// there, or NULLHANDLE while it is closed.
+typedef struct _MENUITEM {
+    SHORT iPosition;
+    USHORT afStyle;
+    USHORT afAttribute;
+    USHORT id;
+    HWND hwndSubMenu;
+    ULONG hItem;
+} MENUITEM, *PMENUITEM;
 
 #endif

@@ -101,6 +101,22 @@ struct StartedProgram {
 };
 PM_DRIVER_API std::vector<StartedProgram> startedPrograms();
 
+// --- menus ---------------------------------------------------------------------------------
+// A menu is named by its window or by a frame, which stands for its action bar.
+
+// Chooses a menu item with clicks, as a user would: path names the items from
+// the menu down, separated by '/', each by its text (the tilde may be left
+// out) or as "#id". Only the menu's own messages are dispatched on the way,
+// so the command that the choice posts waits in the queue for the program's
+// loop. False when an item is missing or does not take the click (disabled,
+// or inside a disabled frame).
+PM_DRIVER_API bool chooseMenuItem(HWND frameOrMenu, const std::string& path);
+// The innermost pop-up open from a menu, NULLHANDLE while none is open.
+PM_DRIVER_API HWND openMenu(HWND frameOrMenu);
+// True while the menu is in menu mode (highlighted by the keyboard, or a
+// pop-up of it open).
+PM_DRIVER_API bool inMenuMode(HWND frameOrMenu);
+
 // --- message trace for tests -------------------------------------------------------------
 
 // How the message that the calling window procedure handles reached it.

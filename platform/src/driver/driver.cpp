@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "controls/listbox.h"
+#include "controls/menu.h"
 #include "core/desktop.h"
 #include "core/hostwindow.h"
 #include "core/input.h"
@@ -285,6 +286,104 @@ std::vector<StartedProgram> startedPrograms() {
                                      s.workingDirectory, s.title, s.source, s.pid});
     }
     return all;
+}
+
+namespace {
+
+HWND menuOf(HWND frameOrMenu) {
+    if (controls::menuState(frameOrMenu) != nullptr) {
+        return frameOrMenu;
+    }
+    return WinWindowFromID(frameOrMenu, FID_MENU);
+}
+
+// Dispatches the messages of a menu and its open pop-ups, and no others.
+void dispatchMenuMessages(HWND menu) {
+    HAB hab = desktop().habOfThread();
+    for (int budget = 0; budget < 1000; ++budget) {
+        bool any = false;
+        for (HWND hwnd = menu; hwnd != NULLHANDLE && !any;) {
+            QMSG qmsg;
+            if (WinPeekMsg(hab, &qmsg, hwnd, 0, 0, PM_REMOVE)) {
+                WinDispatchMsg(hab, &qmsg);
+                any = true;
+            }
+            const controls::MenuState* s = controls::menuState(hwnd);
+            hwnd = s != nullptr ? s->popup : NULLHANDLE;
+        }
+        if (!any) {
+            return;
+        }
+    }
+}
+
+// The position of the item that one step of a path names, or -1.
+LONG itemPosition(HWND menu, const std::string& name) {
+    const controls::MenuState* s = controls::menuState(menu);
+    if (s == nullptr) {
+        return -1;
+    }
+    bool byId = name.size() > 1 && name[0] == '#';
+    for (size_t i = 0; i < s->shown->size(); ++i) {
+        const controls::MenuItem& item = (*s->shown)[i];
+        bool hit = byId ? std::to_string(item.id) == name.substr(1)
+                        : controls::menuItemLabel(item.text) == controls::menuItemLabel(name);
+        if (hit) {
+            return static_cast<LONG>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool chooseMenuItem(HWND frameOrMenu, const std::string& path) {
+    HWND root = menuOf(frameOrMenu);
+    if (controls::menuState(root) == nullptr) {
+        return false;
+    }
+    HWND menu = root;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = path.find('/', start);
+        std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        LONG pos = itemPosition(menu, name);
+        std::vector<RECTL> rects = controls::menuItemRects(menu);
+        const controls::MenuState* s = controls::menuState(menu);
+        if (pos < 0 || s == nullptr || static_cast<size_t>(pos) >= rects.size()) {
+            return false;
+        }
+        const controls::MenuItem& item = (*s->shown)[static_cast<size_t>(pos)];
+        bool submenu = (item.style & MIS_SUBMENU) != 0;
+        bool enabled = (item.attribute & MIA_DISABLED) == 0;
+        const RECTL& r = rects[static_cast<size_t>(pos)];
+        if (!click(menu, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2)) {
+            return false;
+        }
+        dispatchMenuMessages(root);
+        if (!enabled) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return submenu ? openMenu(root) != NULLHANDLE : !controls::menuInMenuMode(root);
+        }
+        if (!submenu) {
+            return false;
+        }
+        menu = controls::openMenuPopup(root);
+        if (menu == NULLHANDLE) {
+            return false;
+        }
+        start = slash + 1;
+    }
+}
+
+HWND openMenu(HWND frameOrMenu) {
+    return controls::openMenuPopup(menuOf(frameOrMenu));
+}
+
+bool inMenuMode(HWND frameOrMenu) {
+    return controls::menuInMenuMode(menuOf(frameOrMenu));
 }
 
 bool currentMessageWasPosted() {
