@@ -27,6 +27,7 @@
 #include <optional>
 #include <utility>
 
+#include "controls/menu_items.h"
 #include "core/builtin.h"
 #include "core/desktop.h"
 #include "core/fonts.h"
@@ -40,13 +41,6 @@ using core::desktop;
 using core::Window;
 
 namespace {
-
-constexpr LONG kBarPadding = 6;       // left and right of an action-bar item's text
-constexpr LONG kPopupBorder = 2;      // around a pop-up's column of items
-constexpr LONG kPopupMargin = 14;     // left of a pop-up item's text (check mark) and right (submenu arrow)
-constexpr LONG kRowPadding = 4;       // above and below a pop-up item's text
-constexpr LONG kSeparatorHeight = 6;  // a separator row
-constexpr int kMaxTemplateDepth = 16;
 
 // mp2 of the MM_ENDMENUMODE that a pop-up posts when another window takes
 // the activation away from it: a click elsewhere.
@@ -65,20 +59,18 @@ MenuState* stateOf(HWND hwnd) {
     return w == nullptr ? nullptr : w->controlAs<MenuState>();
 }
 
+// The item under the pointer position that a mouse message carries in mp1.
+LONG itemUnder(HWND hwnd, MPARAM point) {
+    Window* w = self(hwnd);
+    MenuState* s = stateOf(hwnd);
+    if (w == nullptr || s == nullptr) {
+        return -1;
+    }
+    return itemAt(*w, *s, static_cast<SHORT>(SHORT1FROMMP(point)), static_cast<SHORT>(SHORT2FROMMP(point)));
+}
+
 bool isPopup(const MenuState& s) {
     return s.opener != NULLHANDLE;
-}
-
-bool selectable(const MenuItem& item) {
-    return (item.style & (MIS_SEPARATOR | MIS_STATIC)) == 0;
-}
-
-bool choosable(const MenuItem& item) {
-    return selectable(item) && (item.attribute & MIA_DISABLED) == 0;
-}
-
-bool hasSubmenu(const MenuItem& item) {
-    return (item.style & MIS_SUBMENU) != 0;
 }
 
 // The menu that a pop-up belongs to: follow the openers up. NULLHANDLE for a
@@ -104,212 +96,6 @@ bool inChain(HWND root, HWND hwnd) {
     }
     MenuState* s = stateOf(hwnd);
     return s != nullptr && isPopup(*s) && rootOf(hwnd) == root;
-}
-
-char mnemonicOf(const std::string& text) {
-    auto tilde = text.find('~');
-    if (tilde == std::string::npos || tilde + 1 >= text.size()) {
-        return '\0';
-    }
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[tilde + 1])));
-}
-
-LONG mnemonicAt(const std::vector<MenuItem>& items, USHORT ch) {
-    if (ch == 0 || ch > 0xFF) {
-        return -1;
-    }
-    char key = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (selectable(items[i]) && mnemonicOf(items[i].text) == key) {
-            return static_cast<LONG>(i);
-        }
-    }
-    return -1;
-}
-
-// The next selectable position from `from` in steps of delta, wrapping
-// around; from -1 starts at the first (or last) item.
-LONG step(const std::vector<MenuItem>& items, LONG from, int delta) {
-    auto n = static_cast<LONG>(items.size());
-    LONG at = from;
-    for (LONG i = 0; i < n; ++i) {
-        at = at < 0 ? (delta > 0 ? 0 : n - 1) : (at + delta + n) % n;
-        if (selectable(items[static_cast<size_t>(at)])) {
-            return at;
-        }
-    }
-    return -1;
-}
-
-std::vector<MenuItem> itemsFrom(PCMENUITEMDEF defs, ULONG count, int depth) {
-    std::vector<MenuItem> items;
-    if (defs == nullptr || depth > kMaxTemplateDepth) {
-        return items;
-    }
-    items.reserve(count);
-    for (ULONG i = 0; i < count; ++i) {
-        const MENUITEMDEF& d = defs[i];
-        MenuItem item;
-        item.text = d.pszText != nullptr ? d.pszText : "";
-        item.id = d.id;
-        item.style = d.afStyle;
-        item.attribute = d.afAttribute;
-        if (d.afStyle & MIS_SUBMENU) {
-            item.submenu = itemsFrom(d.aSubItems, d.cSubItems, depth + 1);
-        }
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
-// --- finding items --------------------------------------------------------------
-
-struct Found {
-    std::vector<MenuItem>* list;
-    size_t position;
-    bool enclosingEnabled;  // no submenu on the way down is disabled
-
-    MenuItem& item() const { return (*list)[position]; }
-};
-
-std::optional<Found> findItem(std::vector<MenuItem>& list, USHORT id, bool deep, bool enabled = true) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].id == id) {
-            return Found{&list, i, enabled};
-        }
-    }
-    if (deep) {
-        for (MenuItem& item : list) {
-            if (hasSubmenu(item)) {
-                bool open = enabled && (item.attribute & MIA_DISABLED) == 0;
-                if (auto found = findItem(item.submenu, id, true, open)) {
-                    return found;
-                }
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// The position in the window's own list of the item with this id or, when
-// deep, of the item whose submenu holds it.
-LONG topLevelPosition(std::vector<MenuItem>& list, USHORT id, bool deep) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].id == id) {
-            return static_cast<LONG>(i);
-        }
-    }
-    if (deep) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (hasSubmenu(list[i]) && findItem(list[i].submenu, id, true)) {
-                return static_cast<LONG>(i);
-            }
-        }
-    }
-    return -1;
-}
-
-// --- layout ----------------------------------------------------------------------
-
-enum class Layout { Bar, Buttons, Column };
-
-Layout layoutOf(const Window& w, const MenuState& s) {
-    if (isPopup(s)) {
-        return Layout::Column;
-    }
-    if (w.style & MS_ACTIONBAR) {
-        return Layout::Bar;
-    }
-    if (w.style & MS_TITLEBUTTON) {
-        return Layout::Buttons;
-    }
-    return Layout::Column;
-}
-
-struct TextMetrics {
-    LONG charWidth;
-    LONG lineHeight;
-};
-
-TextMetrics metricsOf(HWND hwnd) {
-    core::FontSpec font = core::parseFontNameSize(core::fontNameSize(hwnd));
-    return TextMetrics{core::fontAverageWidth(font), core::fontPixelHeight(font)};
-}
-
-LONG textWidth(const MenuItem& item, const TextMetrics& m) {
-    return static_cast<LONG>(menuItemLabel(item.text).size()) * m.charWidth;
-}
-
-LONG rowHeight(const MenuItem& item, const TextMetrics& m) {
-    return (item.style & MIS_SEPARATOR) ? kSeparatorHeight : m.lineHeight + 2 * kRowPadding;
-}
-
-struct Size {
-    LONG cx;
-    LONG cy;
-};
-
-Size columnSize(const std::vector<MenuItem>& items, const TextMetrics& m) {
-    LONG width = 0;
-    LONG height = 0;
-    for (const MenuItem& item : items) {
-        width = std::max(width, textWidth(item, m));
-        height += rowHeight(item, m);
-    }
-    return Size{width + 2 * kPopupMargin + 2 * kPopupBorder, height + 2 * kPopupBorder};
-}
-
-std::vector<RECTL> layoutItems(const Window& w, const MenuState& s) {
-    TextMetrics m = metricsOf(w.hwnd);
-    const std::vector<MenuItem>& items = *s.shown;
-    std::vector<RECTL> rects;
-    rects.reserve(items.size());
-    switch (layoutOf(w, s)) {
-        case Layout::Bar: {
-            LONG x = 0;
-            for (const MenuItem& item : items) {
-                LONG cx = textWidth(item, m) + 2 * kBarPadding;
-                rects.push_back(RECTL{x, 0, x + cx, w.cy});
-                x += cx;
-            }
-            break;
-        }
-        case Layout::Buttons: {
-            auto n = static_cast<LONG>(items.size());
-            for (LONG i = 0; i < n; ++i) {
-                LONG left = i * w.cx / n;
-                LONG right = (i + 1) * w.cx / n;
-                rects.push_back(RECTL{left, 0, right, w.cy});
-            }
-            break;
-        }
-        case Layout::Column: {
-            LONG top = w.cy - kPopupBorder;
-            for (const MenuItem& item : items) {
-                LONG cy = rowHeight(item, m);
-                rects.push_back(RECTL{kPopupBorder, top - cy, w.cx - kPopupBorder, top});
-                top -= cy;
-            }
-            break;
-        }
-    }
-    return rects;
-}
-
-LONG itemAt(HWND hwnd, LONG x, LONG y) {
-    Window* w = self(hwnd);
-    MenuState* s = stateOf(hwnd);
-    if (w == nullptr || s == nullptr) {
-        return -1;
-    }
-    std::vector<RECTL> rects = layoutItems(*w, *s);
-    for (size_t i = 0; i < rects.size(); ++i) {
-        const RECTL& r = rects[i];
-        if (x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop) {
-            return static_cast<LONG>(i);
-        }
-    }
-    return -1;
 }
 
 // --- menu mode and pop-ups ---------------------------------------------------------
@@ -377,7 +163,7 @@ bool openSubmenu(HWND hwnd, LONG pos, bool highlightFirst) {
         return false;
     }
     MenuItem& item = (*s->shown)[static_cast<size_t>(pos)];
-    if (!hasSubmenu(item) || !choosable(item)) {
+    if (!hasSubmenu(item) || !isChoosable(item)) {
         return false;
     }
     HWND root = rootOf(hwnd);
@@ -387,15 +173,15 @@ bool openSubmenu(HWND hwnd, LONG pos, bool highlightFirst) {
     enterMenuMode(root);
     if (s->popup != NULLHANDLE && s->highlighted == pos && self(s->popup) != nullptr) {
         if (MenuState* open = stateOf(s->popup); open != nullptr && highlightFirst) {
-            open->highlighted = step(*open->shown, -1, +1);
+            open->highlighted = stepPosition(*open->shown, -1, +1);
         }
         return true;
     }
     s->highlighted = pos;
 
     RECTL r = layoutItems(*w, *s)[static_cast<size_t>(pos)];
-    bool column = layoutOf(*w, *s) == Layout::Column;
-    Size size = columnSize(item.submenu, metricsOf(hwnd));
+    bool column = layoutOf(*w, *s) == MenuLayout::Column;
+    MenuSize size = popupSize(item.submenu, hwnd);
     POINTL corners[2] = {column ? POINTL{r.xRight, r.yTop} : POINTL{r.xLeft, r.yBottom},
                          column ? POINTL{r.xRight, r.yBottom} : POINTL{r.xLeft, r.yTop}};
     WinMapWindowPoints(hwnd, HWND_DESKTOP, corners, 2);
@@ -419,7 +205,7 @@ bool openSubmenu(HWND hwnd, LONG pos, bool highlightFirst) {
     }
     ps->opener = hwnd;
     ps->shown = &item.submenu;
-    ps->highlighted = highlightFirst ? step(item.submenu, -1, +1) : -1;
+    ps->highlighted = highlightFirst ? stepPosition(item.submenu, -1, +1) : -1;
     core::setPresParam(*self(popup), PP_FONTNAMESIZE, font.c_str(), static_cast<ULONG>(font.size() + 1));
     if ((s = stateOf(hwnd)) != nullptr) {
         s->popup = popup;
@@ -440,7 +226,7 @@ void choose(HWND hwnd, LONG pos) {
         return;
     }
     const MenuItem& item = (*s->shown)[static_cast<size_t>(pos)];
-    if (!choosable(item)) {
+    if (!isChoosable(item)) {
         return;
     }
     if (hasSubmenu(item)) {
@@ -480,7 +266,7 @@ void startKeyboardMenuMode(HWND root) {
         return;
     }
     enterMenuMode(root);
-    s->highlighted = step(*s->shown, -1, +1);
+    s->highlighted = stepPosition(*s->shown, -1, +1);
     WinSetFocus(HWND_DESKTOP, root);
 }
 
@@ -505,12 +291,12 @@ void moveAlongBar(HWND root, int delta) {
     if (rs == nullptr) {
         return;
     }
-    LONG pos = step(*rs->shown, rs->highlighted, delta);
+    LONG pos = stepPosition(*rs->shown, rs->highlighted, delta);
     if (pos < 0) {
         return;
     }
     const MenuItem& item = (*rs->shown)[static_cast<size_t>(pos)];
-    if (hasSubmenu(item) && choosable(item)) {
+    if (hasSubmenu(item) && isChoosable(item)) {
         openSubmenu(root, pos, true);
         return;
     }
@@ -530,16 +316,16 @@ void arrowKey(HWND hwnd, USHORT vk) {
     LONG hl = s->highlighted;
     bool highlightedSubmenu = hl >= 0 && hl < static_cast<LONG>(s->shown->size()) &&
                               hasSubmenu((*s->shown)[static_cast<size_t>(hl)]);
-    if (layoutOf(*w, *s) != Layout::Column) {
+    if (layoutOf(*w, *s) != MenuLayout::Column) {
         if (vk == VK_LEFT || vk == VK_RIGHT) {
-            s->highlighted = step(*s->shown, hl, vk == VK_RIGHT ? +1 : -1);
+            s->highlighted = stepPosition(*s->shown, hl, vk == VK_RIGHT ? +1 : -1);
         } else if (vk == VK_DOWN && highlightedSubmenu) {
             openSubmenu(hwnd, hl, true);
         }
         return;
     }
     if (vk == VK_UP || vk == VK_DOWN) {
-        s->highlighted = step(*s->shown, hl, vk == VK_DOWN ? +1 : -1);
+        s->highlighted = stepPosition(*s->shown, hl, vk == VK_DOWN ? +1 : -1);
         return;
     }
     if (vk == VK_RIGHT && highlightedSubmenu) {
@@ -558,7 +344,7 @@ void arrowKey(HWND hwnd, USHORT vk) {
         if (vk == VK_LEFT) {
             backOut(hwnd);
         }
-    } else if (layoutOf(*ow, *os) == Layout::Bar) {
+    } else if (layoutOf(*ow, *os) == MenuLayout::Bar) {
         moveAlongBar(s->opener, vk == VK_RIGHT ? +1 : -1);
     }
 }
@@ -613,7 +399,7 @@ MRESULT menuKey(HWND hwnd, USHORT flags, USHORT ch, USHORT vk) {
         }
     }
     if (flags & KC_CHAR) {
-        LONG pos = mnemonicAt(*s->shown, ch);
+        LONG pos = mnemonicPosition(*s->shown, ch);
         if (pos >= 0) {
             s->highlighted = pos;
             activateItem(hwnd, pos);
@@ -664,7 +450,7 @@ bool frameKey(HWND bar, MenuState& s, MPARAM mp1, MPARAM mp2) {
         return true;
     }
     if ((flags & KC_ALT) && (flags & KC_CHAR) && !(flags & KC_CTRL)) {
-        LONG pos = mnemonicAt(*s.shown, ch);
+        LONG pos = mnemonicPosition(*s.shown, ch);
         if (pos >= 0) {
             enterMenuMode(bar);
             s.highlighted = pos;
@@ -732,9 +518,7 @@ void noteClosingClick(HWND root, LONG openItem) {
         !WinPeekMsg(WinQueryAnchorBlock(root), &next, NULLHANDLE, 0, 0, PM_NOREMOVE)) {
         return;
     }
-    if (next.hwnd == root && next.msg == WM_BUTTON1DOWN &&
-        itemAt(root, static_cast<SHORT>(SHORT1FROMMP(next.mp1)),
-               static_cast<SHORT>(SHORT2FROMMP(next.mp1))) == openItem) {
+    if (next.hwnd == root && next.msg == WM_BUTTON1DOWN && itemUnder(root, next.mp1) == openItem) {
         s->swallowPress = true;
     }
 }
@@ -744,7 +528,7 @@ MRESULT onButton(HWND hwnd, ULONG msg, MPARAM mp1) {
     if (s == nullptr) {
         return MRFROMSHORT(TRUE);
     }
-    LONG pos = itemAt(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
+    LONG pos = itemUnder(hwnd, mp1);
     const MenuItem* item = pos >= 0 ? &(*s->shown)[static_cast<size_t>(pos)] : nullptr;
     if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) {
         if (s->swallowPress) {
@@ -752,7 +536,7 @@ MRESULT onButton(HWND hwnd, ULONG msg, MPARAM mp1) {
             return MRFROMSHORT(TRUE);
         }
         s->pressed = -1;
-        if (item == nullptr || !selectable(*item)) {
+        if (item == nullptr || !isSelectable(*item)) {
             return MRFROMSHORT(TRUE);
         }
         if (hasSubmenu(*item)) {
@@ -780,8 +564,8 @@ MRESULT onButton(HWND hwnd, ULONG msg, MPARAM mp1) {
 MRESULT onMouseMove(HWND hwnd, MPARAM mp1) {
     MenuState* s = stateOf(hwnd);
     if (s != nullptr && isPopup(*s)) {
-        LONG pos = itemAt(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
-        if (pos >= 0 && selectable((*s->shown)[static_cast<size_t>(pos)])) {
+        LONG pos = itemUnder(hwnd, mp1);
+        if (pos >= 0 && isSelectable((*s->shown)[static_cast<size_t>(pos)])) {
             s->highlighted = pos;
         }
     }
@@ -821,7 +605,7 @@ MRESULT onCreate(HWND hwnd, MPARAM mp1) {
     }
     auto state = std::make_unique<MenuState>();
     if (const auto* t = static_cast<PCMENUTEMPLATEDEF>(mp1)) {
-        state->items = itemsFrom(t->aItems, t->cItems, 0);
+        state->items = itemsFromTemplate(t->aItems, t->cItems);
     }
     MenuState& s = *state;
     w->control = std::move(state);
@@ -1016,7 +800,7 @@ MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         case MM_ISITEMVALID: {
             auto found = findItem(*s->shown, id, deep);
-            return reply(found && found->enclosingEnabled && choosable(found->item()) ? TRUE : FALSE);
+            return reply(found && found->enclosingEnabled && isChoosable(found->item()) ? TRUE : FALSE);
         }
         case MM_SELECTITEM: {
             if (static_cast<SHORT>(id) == MIT_NONE) {
@@ -1085,17 +869,6 @@ const core::BuiltinClass kMenuClass{WC_MENU, menuProc, CS_SYNCPAINT | CS_CLIPSIB
 
 const MenuState* menuState(HWND menu) {
     return stateOf(menu);
-}
-
-std::string menuItemLabel(const std::string& text) {
-    std::string label;
-    label.reserve(text.size());
-    for (char c : text) {
-        if (c != '~') {
-            label.push_back(c);
-        }
-    }
-    return label;
 }
 
 std::vector<RECTL> menuItemRects(HWND menu) {
