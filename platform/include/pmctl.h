@@ -178,6 +178,14 @@
 #define MLM_QUERYCHANGED 0x01B8
 #define MLM_SETCHANGED 0x01B9
 
+// MLM_QUERYSEL: which end of the selection to answer
+#define MLFQS_MINMAXSEL 0  // both, the start in the low and the end in the high word
+#define MLFQS_MINSEL 1
+#define MLFQS_MAXSEL 2
+#define MLFQS_ANCHORSEL 3
+#define MLFQS_CURSORSEL 4
+
+#define MLN_OVERFLOW 0x0001
 #define MLN_CHANGE 0x0007
 
 // ---------------------------------------------------------------------------

@@ -90,6 +90,17 @@ PM_DRIVER_API std::vector<LONG> listBoxSelection(HWND listBox);
 PM_DRIVER_API HWND activeWindow();
 PM_DRIVER_API HWND focusWindow();
 
+// What a static or a button draws as its text: a mnemonic's tilde is not
+// shown, and mnemonic is the index of the underlined character (-1: none).
+struct ShownText {
+    std::string text;
+    LONG mnemonic = -1;
+};
+PM_DRIVER_API ShownText shownText(HWND control);
+// The resource id of the bitmap or icon that a static shows; 0 when it shows
+// none (also when the resource it names does not exist).
+PM_DRIVER_API ULONG shownImage(HWND control);
+
 struct StartedProgram {
     bool object = false;  // opened as an object rather than started as a session
     std::string program;

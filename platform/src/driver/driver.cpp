@@ -4,6 +4,7 @@
 
 #include "controls/listbox.h"
 #include "controls/menu.h"
+#include "controls/static.h"
 #include "core/desktop.h"
 #include "core/hostwindow.h"
 #include "core/input.h"
@@ -277,6 +278,27 @@ HWND activeWindow() {
 
 HWND focusWindow() {
     return desktop().focus();
+}
+
+ShownText shownText(HWND control) {
+    core::Window* w = desktop().find(control);
+    if (w == nullptr) {
+        return {};
+    }
+    controls::ShownText shown;
+    if (w->isClass(WC_STATIC)) {
+        shown = controls::staticText(control);
+    } else if (w->isClass(WC_BUTTON)) {
+        shown = controls::parseMnemonic(windowText(control));
+    } else {
+        shown.text = windowText(control);
+    }
+    return ShownText{shown.text, shown.mnemonic};
+}
+
+ULONG shownImage(HWND control) {
+    const controls::StaticState* s = controls::staticState(control);
+    return s != nullptr && s->image != nullptr ? s->resourceId : 0;
 }
 
 std::vector<StartedProgram> startedPrograms() {

@@ -1,0 +1,372 @@
+// The entry field (WC_ENTRYFIELD): one line of editable text.
+//
+// The field keeps its text itself and answers WM_QUERYWINDOWPARAMS and
+// WM_SETWINDOWPARAMS from it. It takes at most its text limit, 32 characters
+// until EM_SETTEXTLIMIT says otherwise: a typed character beyond the limit is
+// refused (after EN_OVERFLOW has given the owner the chance to raise it), and
+// a text set through WinSetWindowText is cut to the limit, as on the real
+// platform, so a program that shows longer texts sets the limit first.
+//
+// Keys it does not use (Tab, Enter, Esc, Up, Down, Alt and Ctrl
+// combinations) go on to the owner, which in a dialog is the dialog.
+#include "controls/entryfield.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/builtin.h"
+#include "core/desktop.h"
+#include "core/fonts.h"
+#include "core/presparams.h"
+#include "pmdlg.h"
+
+namespace pm::controls {
+
+// --- EditText ------------------------------------------------------------------
+
+void EditText::setText(std::string_view text) {
+    text_.assign(text.substr(0, std::min(text.size(), limit_)));
+    anchor_ = 0;
+    cursor_ = 0;
+}
+
+void EditText::setLimit(size_t limit) {
+    limit_ = limit;
+    if (text_.size() > limit_) {
+        text_.resize(limit_);
+        select(anchor_, cursor_);
+    }
+}
+
+void EditText::select(size_t anchor, size_t cursor) {
+    anchor_ = std::min(anchor, text_.size());
+    cursor_ = std::min(cursor, text_.size());
+}
+
+void EditText::moveCursor(size_t position, bool extend) {
+    cursor_ = std::min(position, text_.size());
+    if (!extend) {
+        anchor_ = cursor_;
+    }
+}
+
+bool EditText::fits(size_t n) const {
+    size_t remaining = text_.size() - (selectionEnd() - selectionStart());
+    return remaining + n <= limit_;
+}
+
+size_t EditText::replaceSelection(std::string_view text) {
+    size_t start = selectionStart();
+    size_t remaining = text_.size() - (selectionEnd() - start);
+    size_t room = limit_ > remaining ? limit_ - remaining : 0;
+    std::string_view taken = text.substr(0, std::min(text.size(), room));
+    text_.replace(start, selectionEnd() - start, taken);
+    cursor_ = anchor_ = start + taken.size();
+    return taken.size();
+}
+
+bool EditText::eraseBackward() {
+    if (!hasSelection()) {
+        if (cursor_ == 0) {
+            return false;
+        }
+        anchor_ = cursor_ - 1;
+    }
+    replaceSelection({});
+    return true;
+}
+
+bool EditText::eraseForward() {
+    if (!hasSelection()) {
+        if (cursor_ >= text_.size()) {
+            return false;
+        }
+        anchor_ = cursor_ + 1;
+    }
+    replaceSelection({});
+    return true;
+}
+
+// --- the control ------------------------------------------------------------------
+
+using core::desktop;
+using core::Window;
+
+namespace {
+
+Window* self(HWND hwnd) {
+    return desktop().find(hwnd);
+}
+
+EntryFieldState* stateOf(HWND hwnd) {
+    Window* w = self(hwnd);
+    return w == nullptr ? nullptr : w->controlAs<EntryFieldState>();
+}
+
+MRESULT notifyOwner(HWND hwnd, USHORT code) {
+    Window* w = self(hwnd);
+    if (w == nullptr || w->owner == NULLHANDLE) {
+        return nullptr;
+    }
+    return WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, code), MPFROMHWND(hwnd));
+}
+
+LONG averageCharWidth(HWND hwnd) {
+    return std::max<LONG>(1, core::fontAverageWidth(core::parseFontNameSize(core::fontNameSize(hwnd))));
+}
+
+LONG marginWidth(HWND hwnd) {
+    Window* w = self(hwnd);
+    return w != nullptr && (w->style & ES_MARGIN) ? averageCharWidth(hwnd) / 2 + 1 : 0;
+}
+
+// How many characters fit in the field, by the font's average width. The
+// renderer measures the real text; this keeps the cursor in view until then.
+size_t visibleChars(HWND hwnd) {
+    Window* w = self(hwnd);
+    if (w == nullptr) {
+        return 1;
+    }
+    LONG room = w->cx - 2 * marginWidth(hwnd);
+    return static_cast<size_t>(std::max<LONG>(1, room / averageCharWidth(hwnd)));
+}
+
+void keepCursorInView(HWND hwnd, EntryFieldState& s) {
+    size_t cursor = s.edit.cursor();
+    size_t visible = visibleChars(hwnd);
+    if (cursor < s.firstChar) {
+        s.firstChar = cursor;
+    } else if (cursor > s.firstChar + visible) {
+        s.firstChar = cursor - visible;
+    }
+    s.firstChar = std::min(s.firstChar, s.edit.text().size());
+}
+
+void textChanged(HWND hwnd, EntryFieldState& s) {
+    s.changed = true;
+    keepCursorInView(hwnd, s);
+    notifyOwner(hwnd, EN_CHANGE);
+}
+
+MRESULT onCreate(HWND hwnd) {
+    Window* w = self(hwnd);
+    if (w == nullptr) {
+        return MRFROMSHORT(TRUE);
+    }
+    auto state = std::make_unique<EntryFieldState>();
+    state->readOnly = (w->style & ES_READONLY) != 0;
+    state->edit.setText(w->text);
+    w->text.clear();  // the field's own copy is the one that counts
+    w->control = std::move(state);
+    return nullptr;
+}
+
+MRESULT queryWindowParams(const EntryFieldState& s, WNDPARAMS* wp) {
+    if (wp == nullptr) {
+        return MRFROMSHORT(FALSE);
+    }
+    const std::string& text = s.edit.text();
+    if (wp->fsStatus & WPM_CCHTEXT) {
+        wp->cchText = static_cast<ULONG>(text.size());
+    }
+    if ((wp->fsStatus & WPM_TEXT) && wp->pszText != nullptr && wp->cchText > 0) {
+        size_t n = std::min<size_t>(text.size(), wp->cchText - 1);
+        std::memcpy(wp->pszText, text.data(), n);
+        wp->pszText[n] = '\0';
+    }
+    return MRFROMSHORT(TRUE);
+}
+
+MRESULT setWindowParams(HWND hwnd, EntryFieldState& s, const WNDPARAMS* wp) {
+    if (wp == nullptr) {
+        return MRFROMSHORT(FALSE);
+    }
+    if (wp->fsStatus & WPM_TEXT) {
+        s.edit.setText(wp->pszText != nullptr ? std::string_view(wp->pszText, wp->cchText)
+                                              : std::string_view());
+        s.firstChar = 0;
+        textChanged(hwnd, s);
+    }
+    return MRFROMSHORT(TRUE);
+}
+
+// Types one character at the cursor, in place of the selection or, when
+// overtyping, of the character under the cursor.
+void typeChar(HWND hwnd, EntryFieldState& s, char ch) {
+    if (!s.insertMode && !s.edit.hasSelection() && s.edit.cursor() < s.edit.text().size()) {
+        s.edit.select(s.edit.cursor(), s.edit.cursor() + 1);
+    }
+    if (!s.edit.fits(1)) {
+        // The owner may raise the limit and answer TRUE to have the key tried again.
+        bool retry = notifyOwner(hwnd, EN_OVERFLOW) != nullptr;
+        if (!retry || stateOf(hwnd) != &s || !s.edit.fits(1)) {
+            return;
+        }
+    }
+    s.edit.replaceSelection(std::string_view(&ch, 1));
+    textChanged(hwnd, s);
+}
+
+// The editing and cursor keys; false for a key that the field leaves alone.
+bool editKey(HWND hwnd, EntryFieldState& s, USHORT vk, bool shift) {
+    const size_t length = s.edit.text().size();
+    switch (vk) {
+        case VK_LEFT:
+            if (s.edit.hasSelection() && !shift) {
+                s.edit.moveCursor(s.edit.selectionStart(), false);
+            } else if (s.edit.cursor() > 0) {
+                s.edit.moveCursor(s.edit.cursor() - 1, shift);
+            }
+            break;
+        case VK_RIGHT:
+            if (s.edit.hasSelection() && !shift) {
+                s.edit.moveCursor(s.edit.selectionEnd(), false);
+            } else {
+                s.edit.moveCursor(s.edit.cursor() + 1, shift);
+            }
+            break;
+        case VK_HOME:
+            s.edit.moveCursor(0, shift);
+            break;
+        case VK_END:
+            s.edit.moveCursor(length, shift);
+            break;
+        case VK_BACKSPACE:
+            if (!s.readOnly && s.edit.eraseBackward()) {
+                textChanged(hwnd, s);  // the owner may act on it: nothing of s is used after
+            }
+            return true;
+        case VK_DELETE:
+            if (!s.readOnly && s.edit.eraseForward()) {
+                textChanged(hwnd, s);
+            }
+            return true;
+        case VK_INSERT:
+            if (!shift) {
+                s.insertMode = !s.insertMode;
+            }
+            break;
+        default:
+            return false;
+    }
+    keepCursorInView(hwnd, s);
+    return true;
+}
+
+MRESULT onChar(HWND hwnd, EntryFieldState& s, MPARAM mp1, MPARAM mp2) {
+    USHORT flags = SHORT1FROMMP(mp1);
+    USHORT vk = SHORT2FROMMP(mp2);
+    auto ch = static_cast<unsigned char>(SHORT1FROMMP(mp2));
+    if (flags & (KC_KEYUP | KC_CTRL | KC_ALT)) {
+        return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    }
+    if ((flags & KC_VIRTUALKEY) && vk != VK_SPACE) {
+        if (editKey(hwnd, s, vk, (flags & KC_SHIFT) != 0)) {
+            return MRFROMSHORT(TRUE);
+        }
+        return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    }
+    if ((flags & KC_CHAR) && ch >= 0x20 && ch != 0x7F) {
+        if (!s.readOnly) {
+            typeChar(hwnd, s, static_cast<char>(ch));
+        }
+        return MRFROMSHORT(TRUE);
+    }
+    return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+}
+
+MRESULT onButtonDown(HWND hwnd, MPARAM mp1) {
+    if (WinQueryFocus(HWND_DESKTOP) != hwnd) {
+        WinSetFocus(HWND_DESKTOP, hwnd);
+    }
+    EntryFieldState* s = stateOf(hwnd);
+    if (s == nullptr) {
+        return MRFROMSHORT(TRUE);
+    }
+    LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)) - marginWidth(hwnd);
+    LONG width = averageCharWidth(hwnd);
+    size_t column = static_cast<size_t>(std::max<LONG>(0, (x + width / 2) / width));
+    s->edit.moveCursor(s->firstChar + column, false);
+    return MRFROMSHORT(TRUE);
+}
+
+MRESULT onMessage(HWND hwnd, EntryFieldState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_QUERYWINDOWPARAMS:
+            return queryWindowParams(s, static_cast<WNDPARAMS*>(mp1));
+        case WM_SETWINDOWPARAMS:
+            return setWindowParams(hwnd, s, static_cast<const WNDPARAMS*>(mp1));
+        case WM_CHAR:
+            return onChar(hwnd, s, mp1, mp2);
+        case WM_BUTTON1DOWN:
+        case WM_BUTTON1DBLCLK:
+            return onButtonDown(hwnd, mp1);
+        case WM_SETFOCUS:
+            notifyOwner(hwnd, SHORT1FROMMP(mp2) ? EN_SETFOCUS : EN_KILLFOCUS);
+            return nullptr;
+        case WM_QUERYDLGCODE:
+            return MRFROMLONG(DLGC_ENTRYFIELD);
+        case EM_SETTEXTLIMIT:
+            s.edit.setLimit(SHORT1FROMMP(mp1));
+            keepCursorInView(hwnd, s);
+            return MRFROMSHORT(TRUE);
+        case EM_QUERYSEL:
+            return MRFROM2SHORT(s.edit.selectionStart(), s.edit.selectionEnd());
+        case EM_SETSEL:
+            s.edit.select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+            keepCursorInView(hwnd, s);
+            return MRFROMSHORT(TRUE);
+        case EM_QUERYCHANGED: {
+            bool changed = s.changed;
+            s.changed = false;
+            return MRFROMSHORT(changed ? TRUE : FALSE);
+        }
+        case EM_CLEAR:
+            if (!s.readOnly && s.edit.hasSelection()) {
+                s.edit.eraseForward();
+                textChanged(hwnd, s);
+            }
+            return MRFROMSHORT(TRUE);
+        case EM_QUERYREADONLY:
+            return MRFROMSHORT(s.readOnly ? TRUE : FALSE);
+        case EM_SETREADONLY: {
+            bool previous = s.readOnly;
+            s.readOnly = SHORT1FROMMP(mp1) != 0;
+            return MRFROMSHORT(previous ? TRUE : FALSE);
+        }
+        case EM_QUERYFIRSTCHAR:
+            return MRFROMSHORT(s.firstChar);
+        case EM_SETFIRSTCHAR:
+            s.firstChar = std::min<size_t>(SHORT1FROMMP(mp1), s.edit.text().size());
+            return MRFROMSHORT(TRUE);
+        case EM_SETINSERTMODE: {
+            bool previous = s.insertMode;
+            s.insertMode = SHORT1FROMMP(mp1) != 0;
+            return MRFROMSHORT(previous ? TRUE : FALSE);
+        }
+        default:
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+MRESULT EXPENTRY entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_CREATE) {
+        return onCreate(hwnd);
+    }
+    EntryFieldState* s = stateOf(hwnd);
+    if (s == nullptr) {
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    return onMessage(hwnd, *s, msg, mp1, mp2);
+}
+
+const core::BuiltinClass kEntryFieldClass{WC_ENTRYFIELD, entryFieldProc, CS_PARENTCLIP | CS_SYNCPAINT,
+                                          core::kBuiltinWindowWords};
+
+}  // namespace
+
+const EntryFieldState* entryFieldState(HWND hwnd) {
+    return stateOf(hwnd);
+}
+
+}  // namespace pm::controls
