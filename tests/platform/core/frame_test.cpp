@@ -59,6 +59,46 @@ TEST_F(FrameTest, TheClientIsTheFrameLessItsDecorations) {
     EXPECT_EQ(pm::driver::windowText(title), "Renamed");
 }
 
+TEST_F(FrameTest, TheCreationFlagsMakeTheFrameControlsAsChildren) {
+    static const MENUITEMDEF items[] = {{"~File", 10, MIS_TEXT, 0, nullptr, 0}};
+    static const MENUTEMPLATEDEF menu{256, items, 1};
+    static const PMRESOURCE resources[] = {{RT_MENU, 256, &menu, 0}};
+    ASSERT_TRUE(PmRegisterResources(0x7777, resources, 1));
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON;
+    HWND client = NULLHANDLE;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "FrameClient", "Decorated", 0, 0x7777,
+                                    256, &client);
+    struct Control {
+        ULONG id;
+        const char* cls;
+    };
+    for (const Control& c :
+         {Control{FID_SYSMENU, "#4"}, Control{FID_TITLEBAR, "#9"}, Control{FID_MINMAX, "#4"},
+          Control{FID_MENU, "#4"}, Control{FID_CLIENT, "FrameClient"}}) {
+        HWND hwnd = WinWindowFromID(frame, c.id);
+        ASSERT_NE(hwnd, NULLHANDLE) << std::hex << c.id;
+        EXPECT_EQ(pm::driver::className(hwnd), c.cls) << std::hex << c.id;
+        EXPECT_EQ(WinQueryWindow(hwnd, QW_OWNER), frame) << std::hex << c.id;
+    }
+    EXPECT_EQ(WinWindowFromID(frame, FID_VERTSCROLL), NULLHANDLE);
+    HWND menuBar = WinWindowFromID(frame, FID_MENU);
+    EXPECT_EQ(static_cast<LONG>(LONGFROMMR(WinSendMsg(menuBar, MM_QUERYITEMCOUNT, nullptr, nullptr))), 1);
+
+    // Size border 4, title bar 18 (the system menu at its left, the minimise
+    // button at its right), menu bar 18, and the client in what is left.
+    ASSERT_TRUE(WinSetWindowPos(frame, NULLHANDLE, 0, 0, 300, 189, SWP_SIZE));
+    expectRect(WinWindowFromID(frame, FID_SYSMENU), 4, 167, 18, 18);
+    expectRect(WinWindowFromID(frame, FID_TITLEBAR), 22, 167, 256, 18);
+    expectRect(WinWindowFromID(frame, FID_MINMAX), 278, 167, 18, 18);
+    expectRect(menuBar, 4, 149, 292, 18);
+    expectRect(client, 4, 4, 292, 145);
+
+    // Without the flags, none of them.
+    ULONG bare = 0;
+    HWND plain = WinCreateStdWindow(HWND_DESKTOP, 0, &bare, "FrameClient", "Bare", 0, NULLHANDLE, 0, nullptr);
+    EXPECT_EQ(pm::driver::children(plain).size(), 1u);
+}
+
 TEST_F(FrameTest, ATaskListFrameIsASwitchListItemWithItsTitle) {
     HWND client = NULLHANDLE;
     HWND frame = makeFrame(FCF_TITLEBAR | FCF_TASKLIST, "Quintelbarrow", &client);
