@@ -139,6 +139,22 @@ TEST_F(InstalledHookTest, TheProgramsOwnWindowsLoseTheCombinationToo) {
     EXPECT_EQ(gOwnKeys, std::vector<ULONG>{'x'});
 }
 
+TEST_F(InstalledHookTest, AnEntryFieldOfTheProgramLosesTheCombination) {
+    HWND field = WinCreateWindow(client, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL, 10, 10,
+                                 120, 16, client, HWND_TOP, 202, nullptr, nullptr);
+    ASSERT_NE(field, NULLHANDLE);
+    WinSetFocus(HWND_DESKTOP, field);
+    pm::driver::typeText("ab");
+    pm::driver::pressChar('K', KC_CTRL);
+    pm::driver::pressChar('c', KC_CTRL | KC_SHIFT, true);
+    pm::driver::typeText("d");
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_EQ(pm::driver::windowText(field), "abd");
+    ASSERT_EQ(gNotices.size(), 2u);
+    EXPECT_EQ(gNotices[0].mp2, static_cast<ULONG>('K'));
+    EXPECT_EQ(gNotices[1].mp2, static_cast<ULONG>('c'));
+}
+
 TEST_F(InstalledHookTest, ReleasingTheHookLetsTheCombinationThrough) {
     ASSERT_TRUE(
         WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod()));
