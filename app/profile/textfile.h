@@ -57,7 +57,6 @@ class TextFile {
     char* name_;
     SHORT mode_;
     char* replacementName_;  // the new file while a replacement is open
-    char* targetName_;       // the file that the replacement takes the place of
 };
 
 #endif

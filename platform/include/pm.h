@@ -7,6 +7,7 @@
 #include "pmctl.h"
 #include "pmdlg.h"
 #include "pmdos.h"
+#include "pmfile.h"
 #include "pmshapi.h"
 #include "pmsesmgr.h"
 #include "pmwp.h"

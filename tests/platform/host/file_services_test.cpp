@@ -1,0 +1,522 @@
+// The file services through the API, on real files: a replacement takes a
+// file's place in one step, keeps its permissions and follows a symbolic
+// link; one that fails leaves the former file and nothing beside it; and
+// DosDelete answers with the platform's codes.
+//
+// The tests run as root too, where permission bits stop nothing: there a
+// read-only file is made with the immutable attribute and a read-only folder
+// with a read-only bind mount in a private mount namespace of a child.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "pmfile-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "cannot make a temporary folder";
+        }
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes, fs::perms perms = fs::perms(0644)) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    fs::permissions(path, perms);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Everything below folder, sorted, as paths relative to it.
+std::vector<std::string> contents(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        names.push_back(item.path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+}
+
+bool setImmutable(const std::string& path, bool on) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+}
+
+// Runs the function in a child process and answers its exit code; the child
+// ends with _exit, so that nothing of the test runner runs twice.
+int inChild(const std::function<int()>& run) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        _exit(run());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+const int kCannotSetUp = 77;
+
+// Runs the function with folder read-only: by its permission bits, or as root
+// in a child with a read-only bind mount over it. The function's result, or
+// kCannotSetUp.
+int withReadOnlyFolder(const std::string& folder, const std::function<int()>& run) {
+    if (geteuid() != 0) {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        int result = run();
+        fs::permissions(folder, fs::perms::owner_all);
+        return result;
+    }
+    return inChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            return kCannotSetUp;
+        }
+        return run();
+    });
+}
+
+// Makes path read-only for this process until the end of the scope: by its
+// permission bits, or as root by the immutable attribute. made() is false
+// where neither can be done.
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(std::string path) : path_(std::move(path)) {
+        if (geteuid() != 0) {
+            fs::permissions(path_, fs::perms::owner_read);
+            made_ = true;
+        } else {
+            made_ = immutable_ = setImmutable(path_, true);
+        }
+    }
+    ~ReadOnlyFile() {
+        if (immutable_) {
+            setImmutable(path_, false);
+        } else if (made_) {
+            fs::permissions(path_, fs::perms(0644));
+        }
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool made() const { return made_; }
+
+  private:
+    std::string path_;
+    bool made_ = false;
+    bool immutable_ = false;
+};
+
+struct Replacement {
+    APIRET rc = NO_ERROR;
+    FILE* stream = nullptr;
+    std::string name;
+};
+
+Replacement openReplacement(const std::string& target) {
+    Replacement r;
+    char buffer[1024] = {};
+    ULONG size = sizeof buffer;
+    r.rc = PmOpenReplacement(target.c_str(), &r.stream, buffer, &size);
+    if (r.rc == NO_ERROR) {
+        r.name = buffer;
+        EXPECT_EQ(size, r.name.size() + 1);
+    }
+    return r;
+}
+
+std::string folderOf(const std::string& path) {
+    return fs::path(path).parent_path().string();
+}
+
+class Replace : public ::testing::Test {
+  protected:
+    std::string target() const { return dir / "HKL.DAT"; }
+
+    TempDir dir;
+};
+
+TEST_F(Replace, CommitPutsTheNewFileInPlaceInOneStepWithThePermissionsOfTheFormer) {
+    writeFile(target(), "former", fs::perms(0640));
+    ino_t formerInode = inodeOf(target());
+    std::ifstream reader(target(), std::ios::binary);  // opened on the former file
+
+    Replacement r = openReplacement(target());
+    ASSERT_EQ(r.rc, NO_ERROR);
+    ASSERT_NE(r.stream, nullptr);
+    EXPECT_EQ(folderOf(r.name), dir.path());
+    EXPECT_EQ(readFile(r.name), "");
+    EXPECT_EQ(readFile(target()), "former") << "opening the replacement must not touch the file";
+
+    ASSERT_GT(std::fputs("new contents", r.stream), 0);
+    EXPECT_EQ(PmCommitReplacement(r.stream, r.name.c_str()), NO_ERROR);
+
+    EXPECT_EQ(readFile(target()), "new contents");
+    EXPECT_EQ(modeOf(target()), 0640u);
+    EXPECT_NE(inodeOf(target()), formerInode) << "the former file was written over instead of replaced";
+    EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
+    // Whoever had the former file open still reads it whole.
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()),
+              "former");
+}
+
+TEST_F(Replace, AFileThatIsNotThereYetIsCreatedWithTheUsualPermissions) {
+    mode_t mask = umask(022);
+    Replacement r = openReplacement(target());
+    umask(mask);
+    ASSERT_EQ(r.rc, NO_ERROR);
+    std::fputs("first", r.stream);
+    ASSERT_EQ(PmCommitReplacement(r.stream, r.name.c_str()), NO_ERROR);
+    EXPECT_EQ(readFile(target()), "first");
+    EXPECT_EQ(modeOf(target()), 0644u);
+    EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
+}
+
+TEST_F(Replace, TheStreamIsCloseOnExecAndADiscardLeavesTheFormerFile) {
+    writeFile(target(), "former");
+    Replacement r = openReplacement(target());
+    ASSERT_EQ(r.rc, NO_ERROR);
+    int flags = fcntl(fileno(r.stream), F_GETFD);
+    ASSERT_NE(flags, -1);
+    EXPECT_NE(flags & FD_CLOEXEC, 0) << "a started program would inherit the stream";
+    std::fputs("never committed", r.stream);
+
+    EXPECT_EQ(PmDiscardReplacement(r.stream, r.name.c_str()), NO_ERROR);
+    EXPECT_EQ(readFile(target()), "former");
+    EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
+    // Gone already: a second discard finds nothing.
+    EXPECT_EQ(PmDiscardReplacement(nullptr, r.name.c_str()), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Replace, ASymbolicLinkIsFollowedToWhereTheFileLiesAndKept) {
+    fs::create_directory(dir / "real");
+    writeFile(dir / "real/HKL.DAT", "former", fs::perms(0600));
+    fs::create_symlink("real/HKL.DAT", target());  // relative, as users make them
+
+    Replacement r = openReplacement(target());
+    ASSERT_EQ(r.rc, NO_ERROR);
+    EXPECT_EQ(folderOf(r.name), fs::canonical(dir / "real").string())
+        << "beside the link the rename would replace the link itself";
+    std::fputs("through the link", r.stream);
+    ASSERT_EQ(PmCommitReplacement(r.stream, r.name.c_str()), NO_ERROR);
+
+    EXPECT_TRUE(fs::is_symlink(target()));
+    EXPECT_EQ(fs::read_symlink(target()), "real/HKL.DAT");
+    EXPECT_EQ(readFile(dir / "real/HKL.DAT"), "through the link");
+    EXPECT_EQ(modeOf(dir / "real/HKL.DAT"), 0600u);
+    EXPECT_EQ(contents(dir.path()), (std::vector<std::string>{"HKL.DAT", "real", "real/HKL.DAT"}));
+}
+
+TEST_F(Replace, ReplacementsAtTheSameTimeHaveNamesOfTheirOwn) {
+    writeFile(target(), "former");
+    Replacement first = openReplacement(target());
+    Replacement second = openReplacement(target());
+    ASSERT_EQ(first.rc, NO_ERROR);
+    ASSERT_EQ(second.rc, NO_ERROR);
+    EXPECT_NE(first.name, second.name);
+    std::fputs("first", first.stream);
+    std::fputs("second", second.stream);
+    ASSERT_EQ(PmCommitReplacement(second.stream, second.name.c_str()), NO_ERROR);
+    ASSERT_EQ(PmCommitReplacement(first.stream, first.name.c_str()), NO_ERROR);
+    EXPECT_EQ(readFile(target()), "first");
+    EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
+}
+
+TEST_F(Replace, ABufferTooSmallIsAnsweredWithTheSizeNeededAndNothingIsCreated) {
+    writeFile(target(), "former");
+    FILE* stream = nullptr;
+    ULONG size = 0;
+    ASSERT_EQ(PmOpenReplacement(target().c_str(), &stream, nullptr, &size), ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_GT(size, target().size() + 1);
+    std::vector<char> small(target().size() + 1);
+    ULONG smallSize = static_cast<ULONG>(small.size());
+    EXPECT_EQ(PmOpenReplacement(target().c_str(), &stream, small.data(), &smallSize), ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(smallSize, size);
+    EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
+
+    std::vector<char> buffer(size);
+    ULONG answered = size;
+    ASSERT_EQ(PmOpenReplacement(target().c_str(), &stream, buffer.data(), &answered), NO_ERROR);
+    EXPECT_EQ(answered, std::string(buffer.data()).size() + 1);
+    EXPECT_LE(answered, size);
+    EXPECT_EQ(PmDiscardReplacement(stream, buffer.data()), NO_ERROR);
+}
+
+TEST_F(Replace, WhatCannotBeReplacedIsRefusedAndNothingIsCreated) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> setUp;
+        std::string name;
+        APIRET rc;
+    };
+    const std::vector<Case> cases = {
+        {"a folder named like the file", [](const TempDir& d) { fs::create_directory(d / "HKL.DAT"); },
+         "HKL.DAT", ERROR_ACCESS_DENIED},
+        {"a folder on the way that is a file", [](const TempDir& d) { writeFile(d / "plain", "plain"); },
+         "plain/HKL.DAT", ERROR_PATH_NOT_FOUND},
+        {"a missing folder", [](const TempDir&) {}, "missing/HKL.DAT", ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        c.setUp(d);
+        std::vector<std::string> before = contents(d.path());
+        Replacement r = openReplacement(d / c.name);
+        EXPECT_EQ(r.rc, c.rc);
+        EXPECT_EQ(r.stream, nullptr);
+        EXPECT_EQ(contents(d.path()), before);
+    }
+    FILE* stream = nullptr;
+    char buffer[64];
+    ULONG size = sizeof buffer;
+    EXPECT_EQ(PmOpenReplacement("", &stream, buffer, &size), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(PmOpenReplacement(nullptr, &stream, buffer, &size), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(PmOpenReplacement(target().c_str(), nullptr, buffer, &size), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_TRUE(contents(dir.path()).empty());
+}
+
+TEST_F(Replace, AReadOnlyFileIsNotReplaced) {
+    writeFile(target(), "former");
+    ReadOnlyFile readOnly(target());
+    if (!readOnly.made()) {
+        GTEST_SKIP() << "running as root on a file system without the immutable attribute";
+    }
+    Replacement r = openReplacement(target());
+    EXPECT_EQ(r.rc, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(r.stream, nullptr);
+    EXPECT_EQ(readFile(target()), "former");
+    EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
+}
+
+// Exit codes of the children below that are not APIRET values.
+const int kOpenFailed = 70;
+const int kCommitSucceeded = 71;
+
+TEST_F(Replace, AWriteThatDoesNotReachTheDiskLeavesTheFormerFileAndNothingBeside) {
+    // The file size limit makes writes fail part way (EFBIG) as on a full
+    // disk: in the writes themselves, or only in the flush of the commit.
+    struct Case {
+        const char* what;
+        size_t bytes;
+    };
+    const Case cases[] = {{"in the writes", 256 * 1024}, {"in the flush", 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(target(), "former");
+        int result = inChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {1024, 1024};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                return kCannotSetUp;
+            }
+            Replacement r = openReplacement(target());
+            if (r.rc != NO_ERROR) {
+                return kOpenFailed;
+            }
+            // A buffer larger than the smaller case, so that its bytes are
+            // written only by the flush.
+            setvbuf(r.stream, nullptr, _IOFBF, 8192);
+            std::string bytes(c.bytes, 'x');
+            std::fwrite(bytes.data(), 1, bytes.size(), r.stream);
+            APIRET rc = PmCommitReplacement(r.stream, r.name.c_str());
+            return rc == NO_ERROR ? kCommitSucceeded : static_cast<int>(rc);
+        });
+        ASSERT_NE(result, kCannotSetUp);
+        EXPECT_TRUE(result == ERROR_DISK_FULL || result == ERROR_WRITE_FAULT)
+            << "child ended with " << result;
+        EXPECT_EQ(readFile(target()), "former");
+        EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
+    }
+}
+
+TEST_F(Replace, ARenameThatFailsRemovesTheNewFile) {
+    writeFile(target(), "former");
+    Replacement r = openReplacement(target());
+    ASSERT_EQ(r.rc, NO_ERROR);
+    std::fputs("new contents", r.stream);
+    // Meanwhile a folder that is not empty took the file's place: no rename
+    // can replace it.
+    fs::remove(target());
+    fs::create_directory(target());
+    writeFile(dir / "HKL.DAT/inside", "kept");
+
+    EXPECT_EQ(PmCommitReplacement(r.stream, r.name.c_str()), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(readFile(dir / "HKL.DAT/inside"), "kept");
+    EXPECT_EQ(contents(dir.path()), (std::vector<std::string>{"HKL.DAT", "HKL.DAT/inside"}));
+}
+
+TEST_F(Replace, AReadOnlyFolderLetsNoReplacementBeCreated) {
+    writeFile(target(), "former");
+    int result = withReadOnlyFolder(dir.path(), [&] {
+        Replacement r = openReplacement(target());
+        return r.stream == nullptr ? static_cast<int>(r.rc) : kCommitSucceeded;
+    });
+    if (result == kCannotSetUp) {
+        GTEST_SKIP() << "running as root without the right to mount: cannot make a folder read-only";
+    }
+    EXPECT_EQ(result, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(readFile(target()), "former");
+    EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
+}
+
+TEST_F(Replace, NamesThatNoReplacementHasAreNeitherCommittedNorRemoved) {
+    writeFile(target(), "former");
+    const char* names[] = {"HKL.DAT",        "HKL.DAT.new",    "HKL.DAT.12-x.new",
+                           "HKL.DAT.12.new", "HKL.DAT.-3.new", ".12-3.new"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::string path = dir / name;
+        std::string expected = path == target() ? "former" : "someone's";
+        writeFile(path, expected);
+        FILE* stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(PmCommitReplacement(stream, path.c_str()), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(PmDiscardReplacement(stream, path.c_str()), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(std::fclose(stream), 0) << "a refused call must leave the stream open";
+        EXPECT_EQ(readFile(path), expected);
+        EXPECT_EQ(readFile(target()), "former");
+        if (path != target()) {
+            fs::remove(path);
+        }
+    }
+    EXPECT_EQ(PmCommitReplacement(nullptr, (dir / "HKL.DAT.1-0.new").c_str()), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
+}
+
+TEST(DosDelete, AnswersWithThePlatformsCodes) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> setUp;
+        std::string name;
+        APIRET rc;
+        std::vector<std::string> after;
+    };
+    auto plainFile = [](const TempDir& d) { writeFile(d / "file", "text"); };
+    const std::vector<Case> cases = {
+        {"a plain file", plainFile, "file", NO_ERROR, {}},
+        {"a file that is not there", plainFile, "other", ERROR_FILE_NOT_FOUND, {"file"}},
+        {"in a missing folder", plainFile, "missing/file", ERROR_FILE_NOT_FOUND, {"file"}},
+        {"below a file", plainFile, "file/inner", ERROR_PATH_NOT_FOUND, {"file"}},
+        {"a folder",
+         [](const TempDir& d) { fs::create_directory(d / "sub"); },
+         "sub",
+         ERROR_ACCESS_DENIED,
+         {"sub"}},
+        {"a symbolic link: the link goes, the file stays",
+         [](const TempDir& d) {
+             writeFile(d / "file", "text");
+             fs::create_symlink("file", d / "link");
+         },
+         "link",
+         NO_ERROR,
+         {"file"}},
+        {"a link that leads nowhere",
+         [](const TempDir& d) { fs::create_symlink("gone", d / "link"); },
+         "link",
+         ERROR_ACCESS_DENIED,
+         {"link"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        c.setUp(d);
+        EXPECT_EQ(DosDelete((d / c.name).c_str()), c.rc);
+        EXPECT_EQ(contents(d.path()), c.after);
+    }
+    EXPECT_EQ(DosDelete(nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST(DosDelete, KeepsAReadOnlyFileAndALinkToOne) {
+    TempDir d;
+    writeFile(d / "file", "text");
+    fs::create_symlink("file", d / "link");
+    ReadOnlyFile readOnly(d / "file");
+    if (!readOnly.made()) {
+        GTEST_SKIP() << "running as root on a file system without the immutable attribute";
+    }
+    EXPECT_EQ(DosDelete((d / "file").c_str()), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosDelete((d / "link").c_str()), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(contents(d.path()), (std::vector<std::string>{"file", "link"}));
+    EXPECT_EQ(readFile(d / "file"), "text");
+}
+
+TEST(DosDelete, AFileInAReadOnlyFolderStays) {
+    TempDir d;
+    writeFile(d / "file", "text");
+    int result =
+        withReadOnlyFolder(d.path(), [&] { return static_cast<int>(DosDelete((d / "file").c_str())); });
+    if (result == kCannotSetUp) {
+        GTEST_SKIP() << "running as root without the right to mount: cannot make a folder read-only";
+    }
+    EXPECT_EQ(result, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(readFile(d / "file"), "text");
+}
+
+}  // namespace
