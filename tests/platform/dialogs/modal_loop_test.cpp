@@ -220,6 +220,9 @@ TEST_F(ModalLoopTest, CloseFromTheSystemMenuDismissesWithCancel) {
         WinPostMsg(box(0), WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     }});
     EXPECT_EQ(runBox(client), DID_CANCEL);
+    // A dismissal, not the end of the program: a dialog's WM_CLOSE posts no WM_QUIT.
+    QMSG qmsg{};
+    EXPECT_FALSE(WinPeekMsg(hab, &qmsg, NULLHANDLE, WM_QUIT, WM_QUIT, PM_NOREMOVE));
 }
 
 TEST_F(ModalLoopTest, DestroyingTheBoxInsideItsLoopEndsTheLoop) {
