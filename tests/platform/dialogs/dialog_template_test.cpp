@@ -18,7 +18,6 @@ using testsupport::kSent;
 constexpr ULONG IDD_LAYOUT = 920;
 constexpr ULONG IDD_HIDDEN = 921;
 constexpr ULONG IDD_BROKEN = 922;
-constexpr ULONG ID_LABEL = 601;
 constexpr ULONG ID_FIRST = 602;
 constexpr ULONG ID_SECOND = 603;
 
