@@ -2,14 +2,14 @@
 #ifndef PM_PM_H
 #define PM_PM_H
 
-#include "pmdef.h"
-#include "pmwin.h"
 #include "pmctl.h"
+#include "pmdef.h"
 #include "pmdlg.h"
 #include "pmdos.h"
 #include "pmfile.h"
-#include "pmshapi.h"
 #include "pmsesmgr.h"
+#include "pmshapi.h"
+#include "pmwin.h"
 #include "pmwp.h"
 
 #endif

@@ -39,18 +39,18 @@ typedef uint32_t APIRET;
 typedef uint8_t BYTE;
 typedef void VOID;
 
-typedef UCHAR *PUCHAR;
-typedef CHAR *PCH;
-typedef CHAR *PSZ;
-typedef const CHAR *PCSZ;
-typedef SHORT *PSHORT;
-typedef USHORT *PUSHORT;
-typedef LONG *PLONG;
-typedef ULONG *PULONG;
-typedef BOOL *PBOOL;
-typedef BYTE *PBYTE;
-typedef void *PVOID;
-typedef PVOID *PPVOID;
+typedef UCHAR* PUCHAR;
+typedef CHAR* PCH;
+typedef CHAR* PSZ;
+typedef const CHAR* PCSZ;
+typedef SHORT* PSHORT;
+typedef USHORT* PUSHORT;
+typedef LONG* PLONG;
+typedef ULONG* PULONG;
+typedef BOOL* PBOOL;
+typedef BYTE* PBYTE;
+typedef void* PVOID;
+typedef PVOID* PPVOID;
 
 #ifndef TRUE
 #define TRUE 1
@@ -73,19 +73,19 @@ typedef LHANDLE HOBJECT;
 typedef LHANDLE PID;
 typedef LHANDLE TID;
 
-typedef HAB *PHAB;
-typedef HWND *PHWND;
-typedef HMODULE *PHMODULE;
-typedef PID *PPID;
+typedef HAB* PHAB;
+typedef HWND* PHWND;
+typedef HMODULE* PHMODULE;
+typedef PID* PPID;
 
-typedef void *MPARAM;
-typedef void *MRESULT;
-typedef MPARAM *PMPARAM;
+typedef void* MPARAM;
+typedef void* MRESULT;
+typedef MPARAM* PMPARAM;
 
-typedef MRESULT(EXPENTRY *PFNWP)(HWND, ULONG, MPARAM, MPARAM);
+typedef MRESULT(EXPENTRY* PFNWP)(HWND, ULONG, MPARAM, MPARAM);
 // A procedure address as DosQueryProcAddr answers it; cast it to its real type.
-typedef void(EXPENTRY *PFN)(void);
-typedef PFN *PPFN;
+typedef void(EXPENTRY* PFN)(void);
+typedef PFN* PPFN;
 
 // Packing numbers into message parameters and results.
 #define MPVOID ((MPARAM)0)

@@ -70,9 +70,9 @@
 typedef struct _PRESPARAMDEF {
     ULONG id;
     ULONG cb;
-    const void *pv;
+    const void* pv;
 } PRESPARAMDEF;
-typedef const PRESPARAMDEF *PCPRESPARAMDEF;
+typedef const PRESPARAMDEF* PCPRESPARAMDEF;
 
 typedef struct _DLGITEMDEF {
     PCSZ pszClass;  // WC_BUTTON, WC_STATIC, ...
@@ -83,37 +83,37 @@ typedef struct _DLGITEMDEF {
     PCPRESPARAMDEF aPresParams;
     ULONG cPresParams;
 } DLGITEMDEF;
-typedef const DLGITEMDEF *PCDLGITEMDEF;
+typedef const DLGITEMDEF* PCDLGITEMDEF;
 
 typedef struct _DLGTEMPLATEDEF {
     ULONG id;
     PCSZ pszTitle;
     LONG x, y, cx, cy;
-    ULONG flStyle;       // WS_ and FS_ styles of the dialog frame
-    ULONG flCreateFlags; // FCF_ frame controls
+    ULONG flStyle;        // WS_ and FS_ styles of the dialog frame
+    ULONG flCreateFlags;  // FCF_ frame controls
     PCPRESPARAMDEF aPresParams;
     ULONG cPresParams;
     PCDLGITEMDEF aItems;
     ULONG cItems;
 } DLGTEMPLATEDEF;
-typedef const DLGTEMPLATEDEF *PCDLGTEMPLATEDEF;
+typedef const DLGTEMPLATEDEF* PCDLGTEMPLATEDEF;
 
 typedef struct _MENUITEMDEF {
     PCSZ pszText;
     USHORT id;
-    USHORT afStyle;     // MIS_
-    USHORT afAttribute; // MIA_
-    const struct _MENUITEMDEF *aSubItems; // for MIS_SUBMENU
+    USHORT afStyle;                        // MIS_
+    USHORT afAttribute;                    // MIA_
+    const struct _MENUITEMDEF* aSubItems;  // for MIS_SUBMENU
     ULONG cSubItems;
 } MENUITEMDEF;
-typedef const MENUITEMDEF *PCMENUITEMDEF;
+typedef const MENUITEMDEF* PCMENUITEMDEF;
 
 typedef struct _MENUTEMPLATEDEF {
     ULONG id;
     PCMENUITEMDEF aItems;
     ULONG cItems;
 } MENUTEMPLATEDEF;
-typedef const MENUTEMPLATEDEF *PCMENUTEMPLATEDEF;
+typedef const MENUTEMPLATEDEF* PCMENUTEMPLATEDEF;
 
 // One resource of a program or module. For RT_DIALOG pv is a DLGTEMPLATEDEF,
 // for RT_MENU a MENUTEMPLATEDEF, for RT_BITMAP and RT_POINTER the bytes of a
@@ -121,10 +121,10 @@ typedef const MENUTEMPLATEDEF *PCMENUTEMPLATEDEF;
 typedef struct _PMRESOURCE {
     ULONG type;
     ULONG id;
-    const void *pv;
+    const void* pv;
     ULONG cb;
 } PMRESOURCE;
-typedef const PMRESOURCE *PCPMRESOURCE;
+typedef const PMRESOURCE* PCPMRESOURCE;
 
 PM_BEGIN_DECLS
 
@@ -161,9 +161,9 @@ PM_END_DECLS
 #define PM_RESOURCES_CONCAT2(a, b) a##b
 #define PM_RESOURCES_CONCAT(a, b) PM_RESOURCES_CONCAT2(a, b)
 // Registers the program's resource table when the program is loaded.
-#define PM_PROGRAM_RESOURCES(table)                                                               \
-    namespace {                                                                                   \
-    const bool PM_RESOURCES_CONCAT(pmResourcesRegistered_, __LINE__) =                            \
+#define PM_PROGRAM_RESOURCES(table)                                                                 \
+    namespace {                                                                                     \
+    const bool PM_RESOURCES_CONCAT(pmResourcesRegistered_, __LINE__) =                              \
         PmRegisterResources(NULLHANDLE, (table), (ULONG)(sizeof(table) / sizeof((table)[0]))) != 0; \
     }
 #endif

@@ -32,7 +32,7 @@ typedef struct _PMEXPORT {
     PCSZ pszName;
     PFN pfn;
 } PMEXPORT;
-typedef const PMEXPORT *PCPMEXPORT;
+typedef const PMEXPORT* PCPMEXPORT;
 
 typedef struct _PMEXPORTTABLE {
     ULONG cExports;
@@ -42,12 +42,13 @@ typedef struct _PMEXPORTTABLE {
 // The symbol under which a module publishes its export table.
 #define PM_EXPORT_TABLE_SYMBOL "PmModuleExports"
 
-#define PM_EXPORT(ordinal, fn) {(ordinal), #fn, (PFN)(fn)}
+#define PM_EXPORT(ordinal, fn) \
+    { (ordinal), #fn, (PFN)(fn) }
 
 // Declares the exports of a module, for example
 //   PM_MODULE_EXPORTS(PM_EXPORT(1, DLL_SetHwnd), PM_EXPORT(2, DLL_Hook))
-#define PM_MODULE_EXPORTS(...)                                                                  \
-    static const PMEXPORT pmModuleExportList[] = {__VA_ARGS__};                                 \
+#define PM_MODULE_EXPORTS(...)                                                                 \
+    static const PMEXPORT pmModuleExportList[] = {__VA_ARGS__};                                \
     PM_EXTERN_C __attribute__((visibility("default"))) const PMEXPORTTABLE PmModuleExports = { \
         (ULONG)(sizeof(pmModuleExportList) / sizeof(pmModuleExportList[0])), pmModuleExportList};
 

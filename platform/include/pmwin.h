@@ -351,7 +351,6 @@ typedef struct _PRESPARAMS {
 #define KC_TOGGLE 0x1000
 #define KC_INVALIDCHAR 0x2000
 
-
 #define VK_BUTTON1 0x01
 #define VK_BUTTON2 0x02
 #define VK_BUTTON3 0x03
@@ -411,7 +410,7 @@ typedef struct _PRESPARAMS {
 
 // An input hook: the anchor block of the queue that retrieves the message and
 // the message itself. TRUE consumes the message.
-typedef BOOL(EXPENTRY *PFNINPUTHOOK)(HAB hab, PQMSG pqmsg);
+typedef BOOL(EXPENTRY* PFNINPUTHOOK)(HAB hab, PQMSG pqmsg);
 
 PM_BEGIN_DECLS
 
@@ -436,8 +435,8 @@ PMAPI BOOL WinQueryQueueStatus(HWND hwndDesktop);
 // Classes and windows
 
 PMAPI BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
-PMAPI HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
-                           LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+PMAPI HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
+                           LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
                            PVOID pPresParams);
 PMAPI HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
                               PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources,
@@ -492,7 +491,8 @@ PMAPI LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 // Presentation parameters
 
 PMAPI BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
-PMAPI ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID pbBuf, ULONG fs);
+PMAPI ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID pbBuf,
+                              ULONG fs);
 PMAPI BOOL WinRemovePresParam(HWND hwnd, ULONG id);
 
 // ---------------------------------------------------------------------------
