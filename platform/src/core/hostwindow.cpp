@@ -25,7 +25,10 @@ MRESULT EXPENTRY hostWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return MRFROMSHORT(TRUE);
     }
-    return nullptr;  // the application does its own drawing and closing
+    if (msg == WM_CLOSE) {
+        return nullptr;  // the application decides about its own closing
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace

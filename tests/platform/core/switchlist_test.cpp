@@ -28,6 +28,8 @@ TEST_F(SwitchListTest, HostWindowsJoinInOrderVisibleOrHidden) {
     EXPECT_EQ(items[0].swctl.uchVisibility, static_cast<ULONG>(SWL_VISIBLE));
     EXPECT_EQ(items[1].swctl.hwnd, hidden);
     EXPECT_EQ(items[1].swctl.uchVisibility, static_cast<ULONG>(SWL_INVISIBLE));
+    EXPECT_EQ(pm::driver::windowText(editor), "Editor - notes.txt");
+    EXPECT_FALSE(WinIsWindowVisible(hidden));
 }
 
 TEST_F(SwitchListTest, ABufferTooSmallGetsOnlyTheItemsThatFit) {
