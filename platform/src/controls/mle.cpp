@@ -20,6 +20,7 @@
 #include "core/desktop.h"
 #include "core/fonts.h"
 #include "core/presparams.h"
+#include "core/windowtext.h"
 #include "pmdlg.h"
 
 namespace pm::controls {
@@ -272,29 +273,12 @@ MRESULT onCreate(HWND hwnd) {
     return nullptr;
 }
 
-MRESULT queryWindowParams(const MleState& s, WNDPARAMS* wp) {
-    if (wp == nullptr) {
-        return MRFROMSHORT(FALSE);
-    }
-    const std::string& text = s.edit.text();
-    if (wp->fsStatus & WPM_CCHTEXT) {
-        wp->cchText = static_cast<ULONG>(text.size());
-    }
-    if ((wp->fsStatus & WPM_TEXT) && wp->pszText != nullptr && wp->cchText > 0) {
-        size_t n = std::min<size_t>(text.size(), wp->cchText - 1);
-        std::memcpy(wp->pszText, text.data(), n);
-        wp->pszText[n] = '\0';
-    }
-    return MRFROMSHORT(TRUE);
-}
-
 MRESULT setWindowParams(HWND hwnd, MleState& s, const WNDPARAMS* wp) {
     if (wp == nullptr) {
         return MRFROMSHORT(FALSE);
     }
     if (wp->fsStatus & WPM_TEXT) {
-        s.edit.setText(wp->pszText != nullptr ? std::string_view(wp->pszText, wp->cchText)
-                                              : std::string_view());
+        s.edit.setText(core::textOf(*wp));
         s.firstLine = 0;
         s.vertical = false;
         textChanged(hwnd, s);
@@ -325,7 +309,7 @@ size_t limitFrom(MPARAM mp1) {
 MRESULT onMessage(HWND hwnd, MleState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_QUERYWINDOWPARAMS:
-            return queryWindowParams(s, static_cast<WNDPARAMS*>(mp1));
+            return core::answerTextQuery(s.edit.text(), static_cast<WNDPARAMS*>(mp1));
         case WM_SETWINDOWPARAMS:
             return setWindowParams(hwnd, s, static_cast<const WNDPARAMS*>(mp1));
         case WM_CHAR:

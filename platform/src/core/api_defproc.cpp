@@ -1,9 +1,9 @@
 // The default window procedure: what a window does with the messages that its
 // own procedure leaves alone.
-#include <algorithm>
-#include <cstring>
+#include <string>
 
 #include "core/desktop.h"
+#include "core/windowtext.h"
 
 using pm::core::desktop;
 using pm::core::Window;
@@ -18,21 +18,9 @@ class DefaultScope {
     DefaultScope& operator=(const DefaultScope&) = delete;
 };
 
-MRESULT queryWindowParams(Window& w, WNDPARAMS& wp) {
-    if (wp.fsStatus & WPM_CCHTEXT) {
-        wp.cchText = static_cast<ULONG>(w.text.size());
-    }
-    if ((wp.fsStatus & WPM_TEXT) && wp.pszText != nullptr && wp.cchText > 0) {
-        size_t n = std::min<size_t>(w.text.size(), wp.cchText - 1);
-        std::memcpy(wp.pszText, w.text.data(), n);
-        wp.pszText[n] = '\0';
-    }
-    return MRFROMSHORT(TRUE);
-}
-
 MRESULT setWindowParams(Window& w, const WNDPARAMS& wp) {
     if (wp.fsStatus & WPM_TEXT) {
-        w.text = wp.pszText != nullptr ? std::string(wp.pszText, wp.cchText) : std::string();
+        w.text = std::string(pm::core::textOf(wp));
     }
     return MRFROMSHORT(TRUE);
 }
@@ -57,7 +45,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             }
             return MRFROMSHORT(FALSE);
         case WM_QUERYWINDOWPARAMS:
-            return mp1 != nullptr ? queryWindowParams(*w, *static_cast<PWNDPARAMS>(mp1)) : nullptr;
+            return pm::core::answerTextQuery(w->text, static_cast<PWNDPARAMS>(mp1));
         case WM_SETWINDOWPARAMS:
             return mp1 != nullptr ? setWindowParams(*w, *static_cast<PWNDPARAMS>(mp1)) : nullptr;
         case WM_SYSCOMMAND:
