@@ -21,7 +21,6 @@
 #include "controls/menu.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <optional>
