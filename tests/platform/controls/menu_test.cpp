@@ -38,7 +38,17 @@ constexpr MENUITEMDEF kBarItems[] = {
     {"~Refresh", 60, MIS_TEXT, 0, nullptr, 0},
 };
 constexpr MENUTEMPLATEDEF kMenu{kMenuId, kBarItems, 4};
-constexpr PMRESOURCE kResources[] = {{RT_MENU, kMenuId, &kMenu, sizeof kMenu}};
+
+// A dialog that New Entry opens, modal over the frame.
+constexpr ULONG kDialogId = 500;
+constexpr DLGITEMDEF kDialogItems[] = {
+    {WC_BUTTON, DID_OK, "~Ok", 10, 10, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT, nullptr, 0},
+};
+constexpr DLGTEMPLATEDEF kDialog{kDialogId,    "New",   10, 10,           120, 60, WS_VISIBLE | FS_DLGBORDER,
+                                 FCF_TITLEBAR, nullptr, 0,  kDialogItems, 1};
+
+constexpr PMRESOURCE kResources[] = {{RT_MENU, kMenuId, &kMenu, sizeof kMenu},
+                                     {RT_DIALOG, kDialogId, &kDialog, sizeof kDialog}};
 
 struct Received {
     ULONG msg;
@@ -46,6 +56,7 @@ struct Received {
     ULONG mp2;
 };
 std::vector<Received> gReceived;
+ULONG gDialogResult = 0;
 
 MRESULT EXPENTRY clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
@@ -65,6 +76,9 @@ MRESULT EXPENTRY clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_HELP:
         case WM_CLOSE:
             gReceived.push_back({msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+            if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == 11) {
+                gDialogResult = WinDlgBox(HWND_DESKTOP, hwnd, nullptr, kTestModule, kDialogId, nullptr);
+            }
             return nullptr;
         default:
             return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -95,9 +109,10 @@ class MenuTest : public testsupport::DesktopTest {
   protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        static const bool registered = PmRegisterResources(kTestModule, kResources, 1) != 0;
+        static const bool registered = PmRegisterResources(kTestModule, kResources, 2) != 0;
         ASSERT_TRUE(registered);
         gReceived.clear();
+        gDialogResult = 0;
         ASSERT_TRUE(WinRegisterClass(hab, "MenuClient", clientProc, 0, 0));
         ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON;
         frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "MenuClient", "Menus", 0, kTestModule, kMenuId,
@@ -427,6 +442,33 @@ TEST_F(MenuTest, AMenuInADisabledFrameTakesNoInput) {
     ASSERT_TRUE(pm::driver::chooseMenuItem(frame, "~File/~Save"));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(commands(), std::vector<ULONG>{13});
+}
+
+TEST_F(MenuTest, WhileADialogIsModalOverTheFrameItsMenuTakesNoInput) {
+    bool chosenWhileOpen = true;
+    bool inMenuModeWhileOpen = true;
+    pm::driver::whenIdle([&] {
+        chosenWhileOpen = pm::driver::chooseMenuItem(frame, "~File/~Save");
+        pm::driver::pressVirtualKey(VK_F10);  // the dialog has the keyboard
+        pm::driver::pressChar('f', KC_ALT);
+    });
+    pm::driver::whenIdle([&] {
+        inMenuModeWhileOpen = pm::driver::inMenuMode(frame);
+        pm::driver::pressVirtualKey(VK_ESC);
+    });
+    ASSERT_TRUE(pm::driver::chooseMenuItem(frame, "~File/~New Entry..."));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(gDialogResult, static_cast<ULONG>(DID_CANCEL));
+    EXPECT_FALSE(chosenWhileOpen);
+    EXPECT_FALSE(inMenuModeWhileOpen);
+    EXPECT_EQ(commands(), std::vector<ULONG>{11});
+    EXPECT_FALSE(pm::driver::stalled());
+
+    // Back to normal once the dialog is gone.
+    EXPECT_EQ(pm::driver::activeWindow(), frame);
+    ASSERT_TRUE(pm::driver::chooseMenuItem(frame, "~File/~Save"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(commands(), (std::vector<ULONG>{11, 13}));
 }
 
 TEST_F(MenuTest, TitleBarMenusSendSystemCommandsToTheFrame) {
