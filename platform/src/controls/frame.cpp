@@ -9,6 +9,7 @@
 #include <array>
 
 #include "controls/frame.h"
+#include "controls/menu.h"
 #include "core/builtin.h"
 #include "core/desktop.h"
 #include "core/metrics.h"
@@ -149,6 +150,13 @@ MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_COMMAND:
         case WM_CONTROL:
             return passToClient(hwnd, msg, mp1, mp2);
+        case WM_CHAR:
+            // Keys that no window of the frame used: the menu bar may start on them.
+            if (HWND bar = WinWindowFromID(hwnd, FID_MENU);
+                bar != NULLHANDLE && offerFrameKey(bar, mp1, mp2)) {
+                return MRFROMSHORT(TRUE);
+            }
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
         case WM_SYSCOMMAND:
             return sysCommand(hwnd, SHORT1FROMMP(mp1));
         case WM_SETWINDOWPARAMS:

@@ -417,8 +417,8 @@ MRESULT onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 
 // --- the frame's keys ----------------------------------------------------------------
 // The keys that no window of a frame uses reach the frame (a window passes
-// them to its owner). The action bar listens there for F10, a lone Alt and
-// Alt with a mnemonic, by subclassing the frame that it belongs to.
+// them to its owner), which offers them to its action bar: F10, a lone Alt and
+// Alt with a mnemonic start the menu.
 
 bool frameKey(HWND bar, MenuState& s, MPARAM mp1, MPARAM mp2) {
     USHORT flags = SHORT1FROMMP(mp1);
@@ -458,50 +458,6 @@ bool frameKey(HWND bar, MenuState& s, MPARAM mp1, MPARAM mp2) {
         }
     }
     return false;
-}
-
-MRESULT EXPENTRY frameWithMenuProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    HWND bar = WinWindowFromID(frame, FID_MENU);
-    MenuState* s = stateOf(bar);
-    PFNWP next = s != nullptr ? s->frameProc : nullptr;
-    if (next == nullptr) {
-        // The bar is gone but someone subclassed the frame after it: go on
-        // with the frame's own procedure.
-        Window* w = self(frame);
-        next = w != nullptr && w->cls != nullptr ? w->cls->proc : nullptr;
-    } else if (msg == WM_CHAR && frameKey(bar, *s, mp1, mp2)) {
-        return MRFROMSHORT(TRUE);
-    }
-    return next != nullptr && next != frameWithMenuProc ? next(frame, msg, mp1, mp2)
-                                                        : WinDefWindowProc(frame, msg, mp1, mp2);
-}
-
-void listenToFrame(HWND bar, MenuState& s) {
-    Window* w = self(bar);
-    if (w == nullptr || !(w->style & MS_ACTIONBAR) || w->id != FID_MENU) {
-        return;
-    }
-    Window* frame = self(w->parent);
-    if (frame == nullptr || !frame->isClass(WC_FRAME)) {
-        return;
-    }
-    PFNWP old = WinSubclassWindow(frame->hwnd, frameWithMenuProc);
-    if (old == frameWithMenuProc) {
-        return;  // another action bar listens already
-    }
-    s.frameProc = old;
-}
-
-void stopListening(HWND bar, MenuState& s) {
-    Window* w = self(bar);
-    if (s.frameProc == nullptr || w == nullptr) {
-        return;
-    }
-    Window* frame = self(w->parent);
-    if (frame != nullptr && frame->proc == frameWithMenuProc) {
-        WinSubclassWindow(frame->hwnd, s.frameProc);
-    }
-    s.frameProc = nullptr;
 }
 
 // --- the mouse -------------------------------------------------------------------------
@@ -606,9 +562,7 @@ MRESULT onCreate(HWND hwnd, MPARAM mp1) {
     if (const auto* t = static_cast<PCMENUTEMPLATEDEF>(mp1)) {
         state->items = itemsFromTemplate(t->aItems, t->cItems);
     }
-    MenuState& s = *state;
     w->control = std::move(state);
-    listenToFrame(hwnd, s);
     return nullptr;
 }
 
@@ -626,7 +580,6 @@ void onDestroy(HWND hwnd) {
             os->popup = NULLHANDLE;
         }
     }
-    stopListening(hwnd, *s);
 }
 
 MRESULT insertItem(HWND hwnd, MenuState& s, const MENUITEM* mi, PCSZ text) {
@@ -868,6 +821,12 @@ const core::BuiltinClass kMenuClass{WC_MENU, menuProc, CS_SYNCPAINT | CS_CLIPSIB
 
 const MenuState* menuState(HWND menu) {
     return stateOf(menu);
+}
+
+bool offerFrameKey(HWND bar, MPARAM mp1, MPARAM mp2) {
+    Window* w = self(bar);
+    MenuState* s = stateOf(bar);
+    return w != nullptr && s != nullptr && (w->style & MS_ACTIONBAR) && frameKey(bar, *s, mp1, mp2);
 }
 
 std::vector<RECTL> menuItemRects(HWND menu) {

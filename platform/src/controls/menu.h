@@ -39,10 +39,13 @@ struct MenuState : core::WindowExtension {
     HWND focusBefore = NULLHANDLE;  // where the focus goes back to when menu mode ends
     bool altAlone = false;          // Alt is down and no other key came since
     bool swallowPress = false;      // the next press is the click that closed the pop-up
-    PFNWP frameProc = nullptr;      // an action bar that listens to its frame's keys: the frame's procedure
 };
 
 const MenuState* menuState(HWND menu);
+
+// A key that reached the frame of an action bar unused; true when the bar
+// took it to start the menu.
+bool offerFrameKey(HWND bar, MPARAM mp1, MPARAM mp2);
 
 // The item's text as shown, without the mnemonic marker.
 std::string menuItemLabel(const std::string& text);
