@@ -11,10 +11,10 @@ namespace pm::presenter {
 
 ScreenSize Headless::screenFromEnvironment() {
     ScreenSize size{1024, 768};
-    if (const char* spec = std::getenv("PMLINUX_SCREEN")) {
+    if (const char* value = std::getenv("PMLINUX_SCREEN")) {
         long cx = 0;
         long cy = 0;
-        if (std::sscanf(spec, "%ldx%ld", &cx, &cy) == 2 && cx > 0 && cy > 0 && cx <= 32767 && cy <= 32767) {
+        if (std::sscanf(value, "%ldx%ld", &cx, &cy) == 2 && cx > 0 && cy > 0 && cx <= 32767 && cy <= 32767) {
             size = ScreenSize{static_cast<LONG>(cx), static_cast<LONG>(cy)};
         }
     }
