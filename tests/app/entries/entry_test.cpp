@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -28,6 +29,10 @@ struct TextField {
     void (Entry::*set)(const char*);
     const char* (Entry::*get)() const;
 };
+
+void PrintTo(const TextField& field, std::ostream* os) {
+    *os << field.name;
+}
 
 const TextField kTextFields[] = {
     {"listBoxText", &Entry::setListBoxText, &Entry::listBoxText},

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ struct LoadCase {
     int result;
     std::vector<Fields> appended;
 };
+
+// How a case shows in failure messages and test listings.
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 Fields withFileName(const char* fileName) {
     Fields f;
