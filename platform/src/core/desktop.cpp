@@ -311,11 +311,6 @@ bool Desktop::runInputHooks(HAB hab, QMSG& msg) {
     return consumed;
 }
 
-size_t Desktop::hookCount() const {
-    return static_cast<size_t>(
-        std::count_if(hooks_.begin(), hooks_.end(), [](const InputHook& h) { return !h.released; }));
-}
-
 // --- switch list -----------------------------------------------------------------------------
 
 HSWITCH Desktop::addSwitchItem(SwitchItem item) {
@@ -338,12 +333,6 @@ void Desktop::removeSwitchItemsOf(HWND hwnd) {
 SwitchItem* Desktop::switchItem(HSWITCH hswitch) {
     auto it = std::find_if(switchList_.begin(), switchList_.end(),
                            [&](const SwitchItem& s) { return s.hswitch == hswitch; });
-    return it == switchList_.end() ? nullptr : &*it;
-}
-
-SwitchItem* Desktop::switchItemOf(HWND hwnd) {
-    auto it = std::find_if(switchList_.begin(), switchList_.end(),
-                           [&](const SwitchItem& s) { return s.hwnd == hwnd; });
     return it == switchList_.end() ? nullptr : &*it;
 }
 

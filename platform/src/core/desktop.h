@@ -84,7 +84,6 @@ class Desktop {
     MRESULT send(Window& window, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery delivery = Delivery::Sent);
     bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
     Delivery currentDelivery() const;
-    bool inDefaultProcessing() const { return defaultDepth_ > 0; }
     void enterDefaultProcessing() { ++defaultDepth_; }
     void leaveDefaultProcessing() { --defaultDepth_; }
     bool sentFromDefaultProcessing() const;
@@ -103,14 +102,12 @@ class Desktop {
     bool setHook(PFNINPUTHOOK proc, HMODULE hmod);
     bool releaseHook(PFNINPUTHOOK proc, HMODULE hmod);
     bool runInputHooks(HAB hab, QMSG& msg);
-    size_t hookCount() const;
 
     // --- switch list ------------------------------------------------------------------
     HSWITCH addSwitchItem(SwitchItem item);
     bool removeSwitchItem(HSWITCH hswitch);
     void removeSwitchItemsOf(HWND hwnd);
     SwitchItem* switchItem(HSWITCH hswitch);
-    SwitchItem* switchItemOf(HWND hwnd);
     const std::vector<SwitchItem>& switchList() const { return switchList_; }
 
     // --- started programs -------------------------------------------------------------

@@ -70,14 +70,4 @@ std::string fontNameSize(HWND hwnd) {
     return std::string(text, strnlen(text, p->value.size()));
 }
 
-std::optional<LONG> colorParam(HWND hwnd, ULONG id) {
-    const PresParam* p = findPresParam(hwnd, id, 0, true);
-    if (p == nullptr || p->value.size() < sizeof(LONG)) {
-        return std::nullopt;
-    }
-    LONG color;
-    std::memcpy(&color, p->value.data(), sizeof color);
-    return color;
-}
-
 }  // namespace pm::core

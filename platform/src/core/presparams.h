@@ -2,7 +2,6 @@
 // parent chain, so that children inherit what their parents set.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,7 @@ void applyPresParamBlock(Window& window, const PRESPARAMS* block);
 // set, on its nearest ancestor that has one.
 const PresParam* findPresParam(HWND hwnd, ULONG id1, ULONG id2, bool inherit);
 
-// Conveniences for the controls and the presenters.
-std::string fontNameSize(HWND hwnd);                  // "10.Helv"; the platform's default when unset
-std::optional<LONG> colorParam(HWND hwnd, ULONG id);  // 0x00RRGGBB
+// The font a window shows its text in: "10.Helv", or the platform's default.
+std::string fontNameSize(HWND hwnd);
 
 }  // namespace pm::core
