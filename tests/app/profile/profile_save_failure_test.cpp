@@ -23,12 +23,18 @@
 #include <vector>
 
 #include "entrylist.h"
+#include "fsfaults.h"
 #include "profile_entries.h"
 #include "profile_files.h"
 
 namespace {
 
 using namespace profiletest;
+using testsupport::inChild;
+using testsupport::kCannotSetUp;
+using testsupport::privateMounts;
+using testsupport::readOnlyBindMount;
+using testsupport::setImmutable;
 
 const USHORT kListBoxId = 257;
 
@@ -37,46 +43,6 @@ const int kSaveFailed = 0;
 const int kSaveSucceeded = 1;
 const int kFormerChanged = 2;
 const int kLeftovers = 3;
-const int kCannotSetUp = 77;
-
-// Runs the function in a child process and returns its exit code; the child
-// ends with _exit, so that nothing of the test runner runs twice.
-int inChild(const std::function<int()>& run) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        _exit(run());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// In a child: a mount namespace of its own whose mounts the parent never sees.
-bool privateMounts() {
-    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
-bool readOnlyBindMount(const std::string& folder) {
-    return mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-           mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-}
-
-bool setImmutable(const std::string& path, bool on) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
-}
 
 class SaveFailure : public ::testing::Test {
   protected:

@@ -28,11 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "fsfaults.h"
 #include "pm.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::inChild;
+using testsupport::kCannotSetUp;
+using testsupport::setImmutable;
 
 class TempDir {
   public:
@@ -90,37 +94,6 @@ ino_t inodeOf(const std::string& path) {
     return st.st_ino;
 }
 
-bool setImmutable(const std::string& path, bool on) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
-}
-
-// Runs the function in a child process and answers its exit code; the child
-// ends with _exit, so that nothing of the test runner runs twice.
-int inChild(const std::function<int()>& run) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        _exit(run());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-const int kCannotSetUp = 77;
-
 // Runs the function with folder read-only: by its permission bits, or as root
 // in a child with a read-only bind mount over it. The function's result, or
 // kCannotSetUp.
@@ -132,9 +105,7 @@ int withReadOnlyFolder(const std::string& folder, const std::function<int()>& ru
         return result;
     }
     return inChild([&] {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-            mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        if (!testsupport::privateMounts() || !testsupport::readOnlyBindMount(folder)) {
             return kCannotSetUp;
         }
         return run();
