@@ -105,8 +105,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     // A window's procedure runs on its own thread only; sending across
     // threads is not offered, posting is.
-    auto* queue = desktop().queue(w->hmq);
-    if (queue != nullptr && queue->thread() != std::this_thread::get_id()) {
+    if (w->thread != std::this_thread::get_id()) {
         return nullptr;
     }
     pm::core::TraceScope trace(hwnd, msg, mp1, mp2, "send");

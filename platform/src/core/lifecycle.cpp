@@ -58,6 +58,7 @@ HWND createWindow(const CreateParams& params) {
     owned->cy = params.cy;
     owned->text = params.text != nullptr ? params.text : "";
     owned->hmq = queue->handle();
+    owned->thread = queue->thread();
     owned->words.assign(std::max<ULONG>(cls->cbWindowData, 0), 0);
     applyPresParamBlock(*owned, static_cast<const PRESPARAMS*>(params.presParams));
 

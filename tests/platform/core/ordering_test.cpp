@@ -1,5 +1,7 @@
 // The ordering guarantees of the window manager, pinned down through the
 // message log: creation and destruction, sends, posts, closing and resizing.
+#include <thread>
+
 #include "msglog.h"
 #include "testdesktop.h"
 
@@ -83,6 +85,23 @@ TEST_F(OrderingTest, SentMessagesAreHandledBeforeTheCallReturnsAndPostedOnesLate
 
     ASSERT_TRUE(pm::driver::runUntilIdle());
     EXPECT_SEQUENCE(log, {WM_USER, kPosted, 1, true, 1, 0}, {WM_USER + 1, kPosted, 1, true, 2, 0});
+}
+
+TEST_F(OrderingTest, AnotherThreadMayPostButNotSend) {
+    HWND hwnd = make(HWND_DESKTOP, 1);
+    log.bind(1, hwnd);
+    log.clear();
+    MRESULT sent = reinterpret_cast<MRESULT>(1);
+    BOOL posted = FALSE;
+    std::thread other([&] {
+        sent = WinSendMsg(hwnd, WM_USER + 2, nullptr, nullptr);
+        posted = WinPostMsg(hwnd, WM_USER, MPFROMLONG(9), nullptr);
+    });
+    other.join();
+    EXPECT_EQ(sent, nullptr);
+    EXPECT_TRUE(posted);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_SEQUENCE(log, {WM_USER, kPosted, 1, true, 9, 0});
 }
 
 TEST_F(OrderingTest, DefaultCloseEndsTheMessageLoop) {
