@@ -53,7 +53,7 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULON
         return FALSE;
     }
     while (!takeMessage(*queue, *pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, true)) {
-        desktop().presenter().waitForInput(*queue);
+        desktop().presenter().waitForInput(*queue, std::nullopt);
     }
     return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
 }

@@ -37,7 +37,7 @@ void Headless::advanceClock(ULONG msec) {
     now_ = until;
 }
 
-void Headless::waitForInput(core::MessageQueue& queue) {
+void Headless::waitForInput(core::MessageQueue& queue, std::optional<ULONG> /*deadline*/) {
     if (!idleActions_.empty()) {
         auto action = std::move(idleActions_.front());
         idleActions_.pop_front();

@@ -24,7 +24,7 @@ class Headless : public Presenter {
     ScreenSize screenSize() const override { return screen_; }
     ULONG now() const override { return now_; }
     void sleep(ULONG msec) override { advanceClock(msec); }
-    void waitForInput(core::MessageQueue& queue) override;
+    void waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) override;
 
     // Something to do the next time the program waits for input (in its
     // message loop or in a modal loop), in order.

@@ -1,14 +1,31 @@
-// A presenter turns the window tree into what the user sees and the host's
-// input into platform input. The core asks it for the screen, for time, and
-// to wait when a queue has nothing to hand out.
+// The presenter is the platform's driver: the one place where the window
+// manager core meets what the user sees and the host's input.
+//
+// The core tells it every change to a top-level window, asks it for the
+// screen, time, sleep and the wait for input, and asks it to do what only
+// the host can (the system-wide key hook, other applications' windows). Every
+// call has a do-nothing default here, so this class is the null presenter:
+// the headless presenter derives from it and fills in what it records, the
+// X11 presenter fills in the rest.
+//
+// Each kind of change reaches the presenter from one place in the core. A
+// change that the presenter itself reports to the core (a window moved by
+// the window manager, the active window changed by the user) is applied
+// inside a core::FromPresenter scope and is not sent back.
 #pragma once
 
-#include <chrono>
+#include <optional>
+#include <string_view>
 
-#include "pmdef.h"
+#include "pmwin.h"
 
 namespace pm::core {
 class MessageQueue;
+struct KeyEvent;
+}  // namespace pm::core
+
+namespace pm::graphics {
+class Framebuffer;
 }
 
 namespace pm::presenter {
@@ -18,19 +35,81 @@ struct ScreenSize {
     LONG cy = 0;
 };
 
+// What became of a key that was offered to the input hooks for a host
+// window: a hook consumed it, or it went on to the application.
+enum class KeyVerdict { Consumed, PassedOn };
+
 class Presenter {
   public:
     virtual ~Presenter() = default;
 
-    virtual ScreenSize screenSize() const = 0;
-    // Milliseconds since the desktop started, as QMSG.time and timers see it.
-    virtual ULONG now() const = 0;
-    // DosSleep: blocks the calling thread for msec (or lets a virtual clock run).
-    virtual void sleep(ULONG msec) = 0;
-    // Called when the queue's thread asks for a message and none is there.
-    // Returns once something may have arrived; a presenter that knows that
-    // nothing ever will posts WM_QUIT to the queue, so that loops unwind.
-    virtual void waitForInput(core::MessageQueue& queue) = 0;
+    // --- what the core asks ------------------------------------------------------
+
+    virtual ScreenSize screenSize() const { return ScreenSize{1024, 768}; }
+    // Milliseconds since the desktop started, as QMSG.time sees it.
+    virtual ULONG now() const { return 0; }
+    // DosSleep: lets msec pass. A presenter with host input keeps handling it
+    // meanwhile, so the keyboard does not freeze while the program sleeps.
+    virtual void sleep(ULONG msec);
+    // The calling thread's queue has no message. Returns once something may
+    // have arrived: host input was handled, the queue was posted to (its
+    // wake-up descriptor, MessageQueue::wakeFd(), became readable), or the
+    // deadline (a value of now()) passed. A presenter that knows nothing
+    // will ever come posts WM_QUIT to the queue, so that loops unwind.
+    virtual void waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline);
+    // A non-blocking turn (WinPeekMsg): handles host input that is already
+    // there and returns at once.
+    virtual void pump() {}
+
+    // --- what the core tells: top-level windows (children of the desktop) --------
+
+    virtual void windowCreated(HWND /*hwnd*/) {}
+    virtual void windowDestroyed(HWND /*hwnd*/) {}
+    // Move, size, z-order, show, hide, minimise, restore and activation as
+    // one call: swp.fl holds the SWP_ flags that took effect, swp.x/y/cx/cy
+    // the window's placement after the change, swp.hwndInsertBehind the
+    // window it now stands behind (HWND_TOP when frontmost).
+    virtual void windowPosChanged(HWND /*hwnd*/, const SWP& /*swp*/) {}
+    virtual void windowTextChanged(HWND /*hwnd*/, std::string_view /*utf8*/) {}
+    // The icon a frame shows (WM_SETICON, FCF_ICON): a resource id of the
+    // module it came from, 0 for none.
+    virtual void windowIconChanged(HWND /*hwnd*/, ULONG /*iconId*/) {}
+
+    // --- what the core tells: any window ------------------------------------------
+
+    virtual void activeChanged(HWND /*oldActive*/, HWND /*newActive*/) {}
+    virtual void focusChanged(HWND /*oldFocus*/, HWND /*newFocus*/) {}
+    // A region of a window (in its own coordinates) became invalid.
+    virtual void invalidated(HWND /*hwnd*/, const RECTL& /*rect*/) {}
+    // The mouse is captured by hwnd, or released (NULLHANDLE).
+    virtual void captureChanged(HWND /*hwnd*/) {}
+
+    // --- pixels --------------------------------------------------------------------
+
+    // The framebuffer that a top-level window paints into, sized to the
+    // window; NULL when this presenter keeps no pixels (then painting only
+    // validates). Owned by the presenter.
+    virtual graphics::Framebuffer* framebuffer(HWND /*topLevel*/) { return nullptr; }
+    // Painting into the framebuffer of topLevel finished; area (in the
+    // top-level window's coordinates) holds new pixels to show.
+    virtual void framebufferUpdated(HWND /*topLevel*/, const RECTL& /*area*/) {}
+
+    // --- the host ----------------------------------------------------------------------
+
+    // The first input hook on the system queue is being set: take the
+    // system-wide keys. False when they cannot be taken (another program
+    // holds them); WinSetHook then fails.
+    virtual bool installSystemHook() { return true; }
+    // The last input hook on the system queue was released.
+    virtual void releaseSystemHook() {}
+    // Another application's window (a host window): bring it to the front
+    // and give it the focus, restore it from minimised, or minimise it.
+    virtual bool activateHostWindow(HWND /*host*/) { return true; }
+    virtual bool restoreHostWindow(HWND /*host*/) { return true; }
+    virtual bool minimizeHostWindow(HWND /*host*/) { return true; }
+    // A key offered to the hooks for a host window that no hook consumed:
+    // hand it on to that application.
+    virtual void replayKey(HWND /*host*/, const core::KeyEvent& /*key*/) {}
 };
 
 }  // namespace pm::presenter
