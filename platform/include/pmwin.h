@@ -497,6 +497,11 @@ PMAPI BOOL WinRemovePresParam(HWND hwnd, ULONG id);
 
 // ---------------------------------------------------------------------------
 // Input hooks
+//
+// A hook from a module (hmod not NULLHANDLE) holds a use of that module until
+// it is released, so DosFreeModule while it is set does not unload its code;
+// a handle that names no loaded module is refused. The chain may be run by
+// any thread's queue while it changes.
 
 PMAPI BOOL WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
 PMAPI BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);

@@ -266,49 +266,15 @@ bool Desktop::sentFromDefaultProcessing() const {
 // --- input hooks ---------------------------------------------------------------------------
 
 bool Desktop::setHook(PFNINPUTHOOK proc, HMODULE hmod) {
-    if (proc == nullptr) {
-        return false;
-    }
-    hooks_.push_back({proc, hmod, false});
-    return true;
+    return hooks_.set(proc, hmod);
 }
 
 bool Desktop::releaseHook(PFNINPUTHOOK proc, HMODULE hmod) {
-    // The newest installation of the same hook goes first.
-    for (auto it = hooks_.rbegin(); it != hooks_.rend(); ++it) {
-        if (!it->released && it->proc == proc && it->hmod == hmod) {
-            if (hookDepth_ > 0) {
-                it->released = true;  // the running chain skips it; compacted afterwards
-            } else {
-                hooks_.erase(std::next(it).base());
-            }
-            return true;
-        }
-    }
-    return false;
+    return hooks_.release(proc, hmod);
 }
 
 bool Desktop::runInputHooks(HAB hab, QMSG& msg) {
-    if (hooks_.empty()) {
-        return false;
-    }
-    ++hookDepth_;
-    bool consumed = false;
-    // Newest first. Indexes stay valid while a hook installs or releases
-    // hooks: released ones are only marked, new ones are appended behind.
-    for (size_t i = hooks_.size(); i-- > 0;) {
-        if (hooks_[i].released) {
-            continue;
-        }
-        if (hooks_[i].proc(hab, &msg)) {
-            consumed = true;
-            break;
-        }
-    }
-    if (--hookDepth_ == 0) {
-        std::erase_if(hooks_, [](const InputHook& h) { return h.released; });
-    }
-    return consumed;
+    return hooks_.run(hab, msg);
 }
 
 // --- switch list -----------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/hook_chain.h"
 #include "core/queue.h"
 #include "core/services.h"
 #include "core/window.h"
@@ -26,12 +27,6 @@ namespace pm::core {
 
 // How the message that a window procedure handles reached it.
 enum class Delivery { Sent, Posted };
-
-struct InputHook {
-    PFNINPUTHOOK proc = nullptr;
-    HMODULE hmod = NULLHANDLE;
-    bool released = false;
-};
 
 struct SwitchItem {
     HSWITCH hswitch = NULLHANDLE;
@@ -99,6 +94,7 @@ class Desktop {
     void focusLeaving(HWND hwnd);
 
     // --- input hooks --------------------------------------------------------------
+    // The chain may be run from any thread while it changes.
     bool setHook(PFNINPUTHOOK proc, HMODULE hmod);
     bool releaseHook(PFNINPUTHOOK proc, HMODULE hmod);
     bool runInputHooks(HAB hab, QMSG& msg);
@@ -141,8 +137,7 @@ class Desktop {
     HWND focus_ = NULLHANDLE;
     HWND active_ = NULLHANDLE;
 
-    std::vector<InputHook> hooks_;
-    int hookDepth_ = 0;
+    HookChain hooks_;
 
     std::vector<SwitchItem> switchList_;
     HSWITCH nextSwitch_ = 0x00030001;

@@ -63,6 +63,16 @@ APIRET ModuleTable::release(HMODULE hmod) {
     return NO_ERROR;
 }
 
+bool ModuleTable::retain(HMODULE hmod) {
+    std::lock_guard lock(mutex_);
+    const auto found = modules_.find(hmod);
+    if (found == modules_.end()) {
+        return false;
+    }
+    ++found->second.uses;
+    return true;
+}
+
 APIRET ModuleTable::resolve(HMODULE hmod, ULONG ordinal, PCSZ name, PFN* pfn) const {
     std::lock_guard lock(mutex_);
     const auto found = modules_.find(hmod);

@@ -34,6 +34,11 @@ class ModuleTable {
     // library is closed, outside the lock, when that was its last use.
     APIRET release(HMODULE hmod);
 
+    // Takes one more use of a loaded module, as a second load would: for
+    // the platform's own holders of a module's code, such as an installed
+    // hook. False when hmod names no loaded module.
+    bool retain(HMODULE hmod);
+
     // By ordinal when ordinal is not 0 (the name is then not looked at),
     // otherwise by name.
     APIRET resolve(HMODULE hmod, ULONG ordinal, PCSZ name, PFN* pfn) const;
