@@ -116,6 +116,7 @@ TEST_F(InstalledHookTest, WhatTheHookReportsAndWhatItPasses) {
         {"Shift alone", [] { pm::driver::pressChar('K'); }, false},
         {"a virtual key", [] { pm::driver::pressVirtualKey(VK_F5, KC_CTRL | KC_SHIFT); }, false},
         {"Ctrl+Shift+Enter", [] { pm::driver::pressVirtualKey(VK_NEWLINE, KC_CTRL | KC_SHIFT); }, false},
+        {"Ctrl+Shift+Space", [] { pm::driver::pressChar(' ', KC_CTRL | KC_SHIFT); }, false},
         {"no scan code", [] { pm::driver::deliverKey(KC_CHAR | KC_SHIFT | KC_CTRL, 1, 0, 'K', 0); }, false},
     };
     for (const Case& c : cases) {

@@ -34,7 +34,7 @@ struct VirtualKey {
     USHORT ch;  // 0: the key types no character
 };
 
-constexpr std::array<VirtualKey, 31> kVirtualKeys{{
+constexpr std::array<VirtualKey, 33> kVirtualKeys{{
     {VK_BACKSPACE, 0x0E, 0x08}, {VK_TAB, 0x0F, 0x09}, {VK_BACKTAB, 0x0F, 0},  {VK_NEWLINE, 0x1C, 0x0D},
     {VK_ENTER, 0x5A, 0x0D},     {VK_ESC, 0x01, 0x1B}, {VK_SPACE, 0x39, 0x20}, {VK_PAGEUP, 0x49, 0},
     {VK_PAGEDOWN, 0x51, 0},     {VK_END, 0x4F, 0},    {VK_HOME, 0x47, 0},     {VK_LEFT, 0x4B, 0},
@@ -42,18 +42,36 @@ constexpr std::array<VirtualKey, 31> kVirtualKeys{{
     {VK_DELETE, 0x53, 0},       {VK_SHIFT, 0x2A, 0},  {VK_CTRL, 0x1D, 0},     {VK_ALT, 0x38, 0},
     {VK_F1, 0x3B, 0},           {VK_F2, 0x3C, 0},     {VK_F3, 0x3D, 0},       {VK_F4, 0x3E, 0},
     {VK_F5, 0x3F, 0},           {VK_F6, 0x40, 0},     {VK_F7, 0x41, 0},       {VK_F8, 0x42, 0},
-    {VK_F9, 0x43, 0},           {VK_F10, 0x44, 0},    {VK_CAPSLOCK, 0x3A, 0},
+    {VK_F9, 0x43, 0},           {VK_F10, 0x44, 0},    {VK_F11, 0x57, 0},      {VK_F12, 0x58, 0},
+    {VK_CAPSLOCK, 0x3A, 0},
 }};
 
 }  // namespace
 
+USHORT virtualKeyForChar(UCHAR ch) {
+    switch (ch) {
+        case ' ':
+            return VK_SPACE;
+        case '\r':
+            return VK_NEWLINE;
+        case '\t':
+            return VK_TAB;
+        case 0x1B:
+            return VK_ESC;
+        case 0x08:
+            return VK_BACKSPACE;
+        default:
+            return 0;
+    }
+}
+
 KeyEvent keyForChar(char ch, USHORT extraFlags, bool capsLock) {
+    if (USHORT vk = virtualKeyForChar(static_cast<UCHAR>(ch)); vk != 0) {
+        return keyForVirtualKey(vk, extraFlags);
+    }
     KeyEvent key;
     key.ch = static_cast<UCHAR>(ch);
     key.flags = KC_CHAR | extraFlags;
-    if (ch == ' ') {
-        key.scan = 0x39;
-    }
     for (const CharKey& k : kCharKeys) {
         if (k.unshifted == ch || k.shifted == ch) {
             key.scan = k.scan;

@@ -5,14 +5,24 @@
 
 namespace pm::core {
 
-// A key that types a character. The Shift flag follows from the character
+// The virtual key that the key typing ch carries besides the character:
+// VK_SPACE, VK_NEWLINE (Enter, carriage return), VK_TAB, VK_ESC and
+// VK_BACKSPACE; 0 for a character whose key carries none. Every presenter
+// that turns a host's keys into WM_CHAR follows this, so that a hook sees the
+// same key whichever presenter typed it.
+USHORT virtualKeyForChar(UCHAR ch);
+
+// A key that types a character; one that carries a virtual key
+// (virtualKeyForChar) is made as keyForVirtualKey makes it. The Shift flag follows from the character
 // (an upper-case letter or a shifted symbol) unless Caps Lock inverts it for
 // letters; extraFlags adds KC_CTRL, KC_ALT or KC_SHIFT. With Ctrl held a
 // letter still carries its character, never a control code.
 KeyEvent keyForChar(char ch, USHORT extraFlags = 0, bool capsLock = false);
 
 // A key without a character of its own, or with one that the virtual key
-// describes better (Enter, Tab, Backspace, Esc, Space).
+// describes better (Enter, keypad Enter, Tab, Backspace, Esc, Space): these
+// carry both the virtual key and the character, with KC_VIRTUALKEY and
+// KC_CHAR.
 KeyEvent keyForVirtualKey(USHORT vk, USHORT extraFlags = 0);
 
 // The release of a key.
