@@ -15,6 +15,10 @@ namespace pm::host {
 
 namespace {
 
+bool hasDriveLetter(std::string_view text) {
+    return text.size() >= 2 && text[1] == ':' && driveNumberOf(text[0]) != 0;
+}
+
 bool sameFile(const std::string& a, const char* b) {
     struct stat sa {};
     struct stat sb {};
@@ -74,6 +78,16 @@ class Directories {
         }
         if (!S_ISDIR(st.st_mode)) {
             return ERROR_PATH_NOT_FOUND;
+        }
+        // A drive letter other than the current drive's names that drive's
+        // directory: it is kept for the drive, and the current drive and
+        // directory stay as they are until DosSetDefaultDisk moves there.
+        if (hasDriveLetter(text) && target.drive != currentDrive_) {
+            if (::access(target.path.c_str(), X_OK) != 0) {
+                return ERROR_ACCESS_DENIED;
+            }
+            driveDirs_[target.drive - 1] = target.path;
+            return NO_ERROR;
         }
         if (::chdir(target.path.c_str()) != 0) {
             return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;

@@ -81,15 +81,29 @@ TEST_F(Directories, SettingTheDefaultDiskChangesTheRealDirectory) {
     EXPECT_EQ(currentDisk(), kD);
 }
 
+// A directory set by another drive's letter is that drive's alone: the
+// current drive and the working directory stay until DosSetDefaultDisk.
 TEST_F(Directories, EachDriveKeepsItsCurrentDirectory) {
+    ASSERT_EQ(currentDisk(), kC);
     ASSERT_EQ(DosSetCurrentDir("D:\\sub\\deeper"), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir("E:\\inner"), NO_ERROR);
-    EXPECT_EQ(currentDisk(), kE);
+    EXPECT_EQ(currentDisk(), kC);
+    EXPECT_EQ(cwd(), tmp.path());
     EXPECT_EQ(currentDir(kD), "sub\\deeper");
+    EXPECT_EQ(currentDir(kE), "inner");
     ASSERT_EQ(DosSetDefaultDisk(kD), NO_ERROR);
     EXPECT_EQ(cwd(), tmp / "d/sub/deeper");
     EXPECT_EQ(currentDir(), "sub\\deeper");
-    EXPECT_EQ(currentDir(kE), "inner");
+    // On the current drive the letter changes the working directory itself.
+    ASSERT_EQ(DosSetCurrentDir("D:\\sub"), NO_ERROR);
+    EXPECT_EQ(cwd(), tmp / "d/sub");
+    // A relative path of another drive starts from that drive's directory.
+    ASSERT_EQ(DosSetCurrentDir("E:.."), NO_ERROR);
+    EXPECT_EQ(currentDisk(), kD);
+    EXPECT_EQ(currentDir(kE), "");
+    ASSERT_EQ(DosSetDefaultDisk(kE), NO_ERROR);
+    EXPECT_EQ(cwd(), tmp / "e");
+    EXPECT_EQ(currentDir(kD), "sub");
 }
 
 TEST_F(Directories, PathFormsAreTranslated) {
@@ -115,6 +129,10 @@ TEST_F(Directories, PathFormsAreTranslated) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(DosSetCurrentDir(c.from.c_str()), NO_ERROR) << c.from;
+        // A drive letter changes the working directory on the current drive.
+        if (c.text.size() >= 2 && c.text[1] == ':') {
+            ASSERT_EQ(DosSetDefaultDisk(c.drive), NO_ERROR) << c.text;
+        }
         EXPECT_EQ(DosSetCurrentDir(c.text.c_str()), NO_ERROR) << c.text;
         EXPECT_EQ(cwd(), c.expect) << c.text;
         EXPECT_EQ(currentDisk(), c.drive) << c.text;
@@ -122,6 +140,7 @@ TEST_F(Directories, PathFormsAreTranslated) {
 }
 
 TEST_F(Directories, FailuresLeaveTheDirectoryAlone) {
+    ASSERT_EQ(DosSetDefaultDisk(kD), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir("D:\\sub"), NO_ERROR);
     const struct {
         const char* text;
@@ -151,6 +170,7 @@ TEST_F(Directories, ADriveWhoseFolderIsMissingIsNotReady) {
 }
 
 TEST_F(Directories, QueryAnswersTheRequiredSizeWhenTheBufferIsShort) {
+    ASSERT_EQ(DosSetDefaultDisk(kD), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir("D:\\sub\\deeper"), NO_ERROR);
     char buffer[4] = {};
     ULONG size = sizeof buffer;
@@ -163,6 +183,7 @@ TEST_F(Directories, AFolderReachedThroughALinkStaysOnItsDrive) {
     makeDirs(tmp / "real/sub");
     std::filesystem::create_directory_symlink(tmp / "real", tmp / "link");
     ScopedEnv linked("PMLINUX_DRIVES", "L:=" + (tmp / "link"));
+    ASSERT_EQ(DosSetDefaultDisk(12), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir("L:\\sub"), NO_ERROR);
     EXPECT_EQ(cwd(), tmp / "real/sub");  // the kernel's name for it
     EXPECT_EQ(currentDisk(), 12u);
@@ -170,6 +191,7 @@ TEST_F(Directories, AFolderReachedThroughALinkStaysOnItsDrive) {
 }
 
 TEST_F(Directories, AChangeMadeBehindTheApiIsSeen) {
+    ASSERT_EQ(DosSetDefaultDisk(kD), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir("D:\\sub"), NO_ERROR);
     ASSERT_EQ(chdir((tmp / "e/inner").c_str()), 0);
     EXPECT_EQ(currentDisk(), kE);

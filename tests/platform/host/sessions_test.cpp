@@ -80,6 +80,7 @@ class Sessions : public ::testing::Test {
 
 TEST_F(Sessions, AProgramRunsDetachedWithItsArgumentsDirectoryAndEnvironment) {
     ScopedEnv mark("HOST_TEST_MARK", "inherited value");
+    ASSERT_EQ(DosSetDefaultDisk(4), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir("D:\\bin"), NO_ERROR);
     // Descriptors of ours that a careless start would hand on.
     int leaky = open("/dev/null", O_RDONLY);
@@ -145,6 +146,7 @@ TEST_F(Sessions, AForegroundStartFromOurActiveFrameIsInTheForeground) {
 
 TEST_F(Sessions, ProgramNamesAreFoundByDriveLetterPathAndPath) {
     ScopedEnv path("PATH", (tmp / "d/bin") + ":" + std::getenv("PATH"));
+    ASSERT_EQ(DosSetDefaultDisk(4), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir("D:\\"), NO_ERROR);
     for (const char* name :
          {"D:\\bin\\argdump", "d:/bin/argdump", "bin\\argdump", "\\bin\\argdump", "argdump"}) {
