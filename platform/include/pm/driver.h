@@ -24,6 +24,16 @@ namespace pm::driver {
 // For tests that share one process.
 PM_DRIVER_API void resetDesktop();
 
+// Refuses (or again grants) the system-wide keys that the first input hook on
+// the system queue asks for: WinSetHook then fails, as it does for a second
+// program on a display whose keys are taken. resetDesktop grants them again.
+PM_DRIVER_API void refuseSystemHook(bool refuse);
+
+// Runs a program inside this process as if it were the executable at path:
+// modules are looked for in path's folder. An empty path goes back to the
+// process's own executable.
+PM_DRIVER_API void setProgramPath(const std::string& path);
+
 // --- keyboard --------------------------------------------------------------------
 // Modifiers are KC_SHIFT, KC_CTRL and KC_ALT.
 

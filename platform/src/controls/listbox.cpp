@@ -302,6 +302,18 @@ MRESULT onButton(HWND hwnd, ULONG msg, MPARAM mp1) {
     return MRFROMSHORT(TRUE);
 }
 
+// The list box has no use for button 2: its owner gets the press, in the
+// owner's coordinates, so that a window filled by a list box still hears it.
+MRESULT passToOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+    if (owner == NULLHANDLE) {
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    POINTL p{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+    WinMapWindowPoints(hwnd, owner, &p, 1);
+    return WinSendMsg(owner, msg, MPFROM2SHORT(p.x, p.y), mp2);
+}
+
 MRESULT EXPENTRY listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         if (Window* w = self(hwnd)) {
@@ -384,6 +396,8 @@ MRESULT EXPENTRY listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_BUTTON1DOWN:
         case WM_BUTTON1DBLCLK:
             return onButton(hwnd, msg, mp1);
+        case WM_BUTTON2DOWN:
+            return passToOwner(hwnd, msg, mp1, mp2);
         case WM_SETFOCUS:
             notify(hwnd, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS);
             return nullptr;

@@ -9,6 +9,11 @@ BOOL WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod) {
     if (hab == NULLHANDLE || hmq != NULLHANDLE || iHook != HK_INPUT || pfnHook == nullptr) {
         return FALSE;
     }
+    // The first hook takes the system-wide keys from the host, which may
+    // refuse them (another program holds them).
+    if (!desktop().hasHooks() && !desktop().presenter().installSystemHook()) {
+        return FALSE;
+    }
     return desktop().setHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod) ? TRUE : FALSE;
 }
 
@@ -16,5 +21,11 @@ BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod) {
     if (hab == NULLHANDLE || hmq != NULLHANDLE || iHook != HK_INPUT || pfnHook == nullptr) {
         return FALSE;
     }
-    return desktop().releaseHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod) ? TRUE : FALSE;
+    if (!desktop().releaseHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod)) {
+        return FALSE;
+    }
+    if (!desktop().hasHooks()) {
+        desktop().presenter().releaseSystemHook();
+    }
+    return TRUE;
 }

@@ -231,6 +231,9 @@ ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
     if (index == QWL_STYLE) {
         return w->style;
     }
+    if (index == QWL_HMQ) {
+        return w->hmq;
+    }
     ULONG value = 0;
     if (BYTE* p = wordAt(*w, index, sizeof value)) {
         std::memcpy(&value, p, sizeof value);

@@ -6,6 +6,7 @@
 // any thread.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,6 +99,10 @@ class Desktop {
     bool setHook(PFNINPUTHOOK proc, HMODULE hmod);
     bool releaseHook(PFNINPUTHOOK proc, HMODULE hmod);
     bool runInputHooks(HAB hab, QMSG& msg);
+    // Whether any hook is installed and not released.
+    bool hasHooks() const {
+        return std::any_of(hooks_.begin(), hooks_.end(), [](const InputHook& h) { return !h.released; });
+    }
 
     // --- switch list ------------------------------------------------------------------
     HSWITCH addSwitchItem(SwitchItem item);

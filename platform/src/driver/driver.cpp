@@ -9,6 +9,7 @@
 #include "core/hostwindow.h"
 #include "core/input.h"
 #include "core/keyboard.h"
+#include "host/program_path.h"
 #include "presenter/headless.h"
 
 namespace pm::driver {
@@ -94,6 +95,14 @@ void resetDesktop() {
     headlessPresenter().reset();
     appearRules().clear();
     desktop().reset();
+}
+
+void refuseSystemHook(bool refuse) {
+    headlessPresenter().setRefuseSystemHook(refuse);
+}
+
+void setProgramPath(const std::string& path) {
+    host::setProgramPath(path);
 }
 
 void pressChar(char ch, USHORT modifiers, bool capsLock) {

@@ -1,5 +1,7 @@
 #include "modules/module_search.h"
 
+#include "host/program_path.h"
+
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -65,12 +67,7 @@ std::optional<std::string> findModuleFile(std::string_view name, std::string_vie
 }
 
 std::string programDirectory() {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return {};
-    }
-    return executable.parent_path().string();
+    return host::programFolder();
 }
 
 }  // namespace pm::modules

@@ -18,7 +18,7 @@ namespace pm::modules {
 std::optional<std::string> findModuleFile(std::string_view name, std::string_view libpath,
                                           const std::string& programDirectory);
 
-// The folder of the executable that runs (from /proc/self/exe); empty when it
+// The folder of the program that runs (host::programFolder); empty when it
 // cannot be read.
 std::string programDirectory();
 

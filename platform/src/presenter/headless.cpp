@@ -68,6 +68,7 @@ void Headless::reset() {
     timed_.clear();
     stalled_ = false;
     stallHandler_ = nullptr;
+    refuseSystemHook_ = false;
 }
 
 Headless* headless() {

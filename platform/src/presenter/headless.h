@@ -45,6 +45,11 @@ class Headless : public Presenter {
     bool stalled() const { return stalled_; }
     void clearStalled() { stalled_ = false; }
 
+    // Whether the system-wide keys can be taken: a test refuses them as a
+    // display refuses a second program that asks for the same keys.
+    bool installSystemHook() override { return !refuseSystemHook_; }
+    void setRefuseSystemHook(bool refuse) { refuseSystemHook_ = refuse; }
+
     void reset();
 
   private:
@@ -55,6 +60,7 @@ class Headless : public Presenter {
     std::chrono::milliseconds stallGrace_{1000};
     std::function<void()> stallHandler_;
     bool stalled_ = false;
+    bool refuseSystemHook_ = false;
 };
 
 Headless* headless();  // the desktop's presenter when it is the headless one

@@ -1,0 +1,147 @@
+// The client window procedure of the main window.
+//
+// Every message box and dialog of the program runs a nested loop on this one
+// thread, so each case here may run inside another one: a hot key pressed
+// while a box is open is handled at once and moves the list's cursor.
+#include "mainwindow.h"
+
+#include "commands.h"
+#include "globals.h"
+#include "hkl.h"
+#include "messagebox.h"
+
+namespace {
+
+const char NOT_DEFINED_TEXT[] = "The key combination you pressed is not defined.";
+const char NOTICE_TITLE[] = "Quintelbarrow - Notice";
+const char LIST_FONT[] = "10.Helv";
+
+const ULONG LIST_BOX_STYLE = WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL | LS_NOADJUSTPOS;
+
+// The key of an undefined hot key whose notice is open; 0 while none is.
+// Holding a key down reports every repeat, and each report would open one
+// more notice inside the loop of the last one.
+signed char openNoticeKey = 0;
+
+MRESULT createClient(HWND hwnd) {
+    WinCreateWindow(hwnd, WC_LISTBOX, nullptr, LIST_BOX_STYLE, 0, 0, 0, 0, hwnd, HWND_TOP, IDC_ENTRY_LISTBOX,
+                    nullptr, nullptr);
+    WinSetPresParam(hwnd, PP_FONTNAMESIZE, sizeof LIST_FONT, const_cast<char*>(LIST_FONT));
+
+    screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+
+    entryList = new EntryList(WinQueryAnchorBlock(hwnd), hwnd, IDC_ENTRY_LISTBOX);
+    // The program's own entry: always row 0, never launched from the list,
+    // changed, deleted or saved; its hot key brings the program to the front.
+    entryList->add(nullptr, nullptr, nullptr, HKL_TITLE, 10, HKL_TITLE, 0, 0, 'K');
+    entryList->loadProfile(profilePath);
+
+    listFilled = FALSE;
+    WinSendMsg(hwnd, UM_REFRESH_LIST, MPVOID, MPVOID);
+    return MRFROMSHORT(0);
+}
+
+void installHook(HWND hwnd) {
+    pfnSetHwnd(HWND_DESKTOP, hwnd);
+    if (WinSetHook(hab, NULLHANDLE, HK_INPUT, pfnHook, hmodHook)) {
+        return;
+    }
+    messageBox(hwnd, "Hooking the system input queue failed - exiting...", "Fatal Error!", MB_OK);
+    WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+}
+
+void hotKey(MPARAM mp1, MPARAM mp2) {
+    UCHAR c = CHAR1FROMMP(mp2);
+    UCHAR h = CHAR2FROMMP(mp2);
+    // A control code 0x01 to 0x1A with a scan code becomes its letter.
+    signed char key = static_cast<signed char>(h == 0 ? c : (c | 0x40));
+    if (entryList->findByHotKey(key)) {
+        entryList->launchCurrent();
+        return;
+    }
+    // A repeat of the key whose notice is still open adds no second notice.
+    if ((SHORT1FROMMP(mp1) & KC_PREVDOWN) && openNoticeKey == key) {
+        return;
+    }
+    signed char outerKey = openNoticeKey;
+    openNoticeKey = key;
+    messageBox(NULLHANDLE, NOT_DEFINED_TEXT, NOTICE_TITLE, MB_OK);
+    openNoticeKey = outerKey;
+}
+
+void refreshList() {
+    if (listFilled) {
+        entryList->clearListBox();
+    }
+    entryList->fillListBox();
+    listFilled = TRUE;
+}
+
+void launchSelected() {
+    if (entryList->selectedIndex() != 0) {
+        entryList->launchCurrent();
+    }
+}
+
+void fitListBox(HWND hwnd) {
+    // Without SWP_MOVE the list box stays at 0, 0 and takes the client's size.
+    SWP swp;
+    WinQueryWindowPos(hwnd, &swp);
+    WinSetWindowPos(WinWindowFromID(hwnd, IDC_ENTRY_LISTBOX), HWND_TOP, swp.x, swp.y, swp.cx, swp.cy,
+                    SWP_SIZE | SWP_SHOW);
+}
+
+void destroyClient(HWND hwnd) {
+    WinStoreWindowPos("HKL", "WinSwp", WinQueryWindow(hwnd, QW_PARENT));
+    if (!WinReleaseHook(hab, NULLHANDLE, HK_INPUT, pfnHook, hmodHook)) {
+        messageBox(hwnd, "Unhooking the system input queue failed, System ShutDown suggested - exiting...",
+                   "FATAL ERROR!", MB_OK);
+    }
+    delete entryList;
+    entryList = nullptr;
+    DosFreeModule(hmodHook);
+}
+
+}  // namespace
+
+MRESULT EXPENTRY MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_CREATE:
+            return createClient(hwnd);
+        case UM_INSTALL_HOOK:
+            installHook(hwnd);
+            return MRFROMSHORT(0);
+        case UM_HOTKEY:
+            hotKey(mp1, mp2);
+            return MRFROMSHORT(0);
+        case UM_REFRESH_LIST:
+            refreshList();
+            return MRFROMSHORT(0);
+        case WM_COMMAND:
+            handleCommand(hwnd, SHORT1FROMMP(mp1));
+            return MRFROMSHORT(0);
+        case WM_CONTROL:
+            if (SHORT2FROMMP(mp1) == LN_ENTER) {
+                launchSelected();
+            }
+            return MRFROMSHORT(0);
+        case WM_BUTTON1DBLCLK:
+            launchSelected();
+            return MRFROMSHORT(0);
+        case WM_BUTTON2DOWN:
+            // As if Change Entry had been chosen from the menu.
+            WinPostMsg(hwnd, WM_COMMAND, MPFROM2SHORT(IDM_CHANGE_ENTRY, 0), MPVOID);
+            return MRFROMSHORT(0);
+        case WM_SIZE:
+            fitListBox(hwnd);
+            return MRFROMSHORT(0);
+        case UM_PING:
+            return MRFROMSHORT(1);
+        case WM_DESTROY:
+            destroyClient(hwnd);
+            return MRFROMSHORT(0);
+        default:
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}

@@ -1,0 +1,177 @@
+#include "host/window_store.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "host/config.h"
+#include "pmfile.h"
+
+namespace pm::host {
+
+namespace {
+
+// Positions and sizes beyond what a window can have are not a record.
+constexpr LONG kLimit = 32767;
+
+struct Record {
+    std::string application;
+    std::string key;
+    std::string fields;
+};
+
+bool isStorableName(std::string_view name) {
+    return !name.empty() && name.find_first_of("\t\r\n") == std::string_view::npos;
+}
+
+// Only lines that end in a line feed are records: a line cut short by a
+// write that never finished is not one.
+std::vector<Record> readRecords(const std::string& text) {
+    std::vector<Record> records;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        size_t tab1 = line.find('\t');
+        size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string_view::npos) {
+            continue;
+        }
+        records.push_back({std::string(line.substr(0, tab1)),
+                           std::string(line.substr(tab1 + 1, tab2 - tab1 - 1)),
+                           std::string(line.substr(tab2 + 1))});
+    }
+    return records;
+}
+
+bool readNumber(std::string_view& text, LONG& value) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    long number = 0;
+    auto [end, error] = std::from_chars(first, last, number);
+    if (error != std::errc() || end == first || number < -kLimit || number > kLimit) {
+        return false;
+    }
+    text.remove_prefix(static_cast<size_t>(end - first));
+    value = static_cast<LONG>(number);
+    return true;
+}
+
+const char* stateName(WindowState state) {
+    switch (state) {
+        case WindowState::Minimized:
+            return "minimized";
+        case WindowState::Maximized:
+            return "maximized";
+        case WindowState::Normal:
+            break;
+    }
+    return "normal";
+}
+
+bool makeFolder(const std::string& folder) {
+    // Each missing folder on the way, as mkdir -p would.
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<StoredPlacement> parsePlacement(std::string_view fields) {
+    StoredPlacement placement;
+    if (!readNumber(fields, placement.x) || !readNumber(fields, placement.y) ||
+        !readNumber(fields, placement.cx) || !readNumber(fields, placement.cy) || placement.cx < 0 ||
+        placement.cy < 0) {
+        return std::nullopt;
+    }
+    if (fields == " normal") {
+        placement.state = WindowState::Normal;
+    } else if (fields == " minimized") {
+        placement.state = WindowState::Minimized;
+    } else if (fields == " maximized") {
+        placement.state = WindowState::Maximized;
+    } else {
+        return std::nullopt;
+    }
+    return placement;
+}
+
+std::string formatPlacement(const StoredPlacement& placement) {
+    return std::to_string(placement.x) + ' ' + std::to_string(placement.y) + ' ' +
+           std::to_string(placement.cx) + ' ' + std::to_string(placement.cy) + ' ' +
+           stateName(placement.state);
+}
+
+std::optional<StoredPlacement> loadPlacement(std::string_view application, std::string_view key) {
+    std::optional<std::string> text = readConfigFile(kWindowStoreFile);
+    if (!text) {
+        return std::nullopt;
+    }
+    // The last record of the names counts, as a store replaces in place.
+    std::optional<StoredPlacement> found;
+    for (const Record& record : readRecords(*text)) {
+        if (record.application == application && record.key == key) {
+            found = parsePlacement(record.fields);
+        }
+    }
+    return found;
+}
+
+bool storePlacement(std::string_view application, std::string_view key, const StoredPlacement& placement) {
+    if (!isStorableName(application) || !isStorableName(key)) {
+        return false;
+    }
+    std::string contents;
+    bool replaced = false;
+    std::string fields = formatPlacement(placement);
+    if (std::optional<std::string> text = readConfigFile(kWindowStoreFile)) {
+        for (const Record& record : readRecords(*text)) {
+            bool same = record.application == application && record.key == key;
+            if (same && replaced) {
+                continue;
+            }
+            contents +=
+                record.application + '\t' + record.key + '\t' + (same ? fields : record.fields) + '\n';
+            replaced = replaced || same;
+        }
+    }
+    if (!replaced) {
+        contents += std::string(application) + '\t' + std::string(key) + '\t' + fields + '\n';
+    }
+
+    if (!makeFolder(configFolder())) {
+        return false;
+    }
+    std::string path = configFilePath(kWindowStoreFile);
+    FILE* file = nullptr;
+    std::vector<char> newName(path.size() + 64);
+    ULONG cbNew = static_cast<ULONG>(newName.size());
+    APIRET rc = PmOpenReplacement(path.c_str(), &file, newName.data(), &cbNew);
+    if (rc == ERROR_BUFFER_OVERFLOW) {
+        newName.resize(cbNew);
+        rc = PmOpenReplacement(path.c_str(), &file, newName.data(), &cbNew);
+    }
+    if (rc != NO_ERROR) {
+        return false;
+    }
+    if (std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) {
+        PmDiscardReplacement(file, newName.data());
+        return false;
+    }
+    return PmCommitReplacement(file, newName.data()) == NO_ERROR;
+}
+
+}  // namespace pm::host
