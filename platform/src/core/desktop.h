@@ -6,7 +6,6 @@
 // any thread.
 #pragma once
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,9 +99,7 @@ class Desktop {
     bool releaseHook(PFNINPUTHOOK proc, HMODULE hmod);
     bool runInputHooks(HAB hab, QMSG& msg);
     // Whether any hook is installed and not released.
-    bool hasHooks() const {
-        return std::any_of(hooks_.begin(), hooks_.end(), [](const InputHook& h) { return !h.released; });
-    }
+    bool hasHooks() const { return !hooks_.empty(); }
 
     // --- switch list ------------------------------------------------------------------
     HSWITCH addSwitchItem(SwitchItem item);
