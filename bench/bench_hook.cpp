@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "pm.h"
+#include "pm/driver.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ BENCHMARK(BM_HookPassesKeyUp);
 // A hot key: the hook posts UM_HOTKEY to a window on this thread's queue.
 // The queue is emptied now and then, outside the timing.
 void BM_HookConsumesHotKey(benchmark::State& state) {
+    pm::driver::resetDesktop();  // the headless desktop, whatever DISPLAY says
     const HAB hab = WinInitialize(0);
     const HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "BenchHookWindow", WinDefWindowProc, 0, 0);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "pm.h"
+#include "pm/driver.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct Desktop {
     PFN hook = nullptr;
 
     Desktop() {
+        pm::driver::resetDesktop();  // the headless desktop, whatever DISPLAY says
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
         WinRegisterClass(hab, "BenchSink", sinkProc, 0, 0);

@@ -11,6 +11,7 @@
 #include "hook_module.h"
 #include "module_fixture.h"
 #include "pm.h"
+#include "pm/driver.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ bool sameMessage(const QMSG& a, const QMSG& b) {
 class HookTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        pm::driver::resetDesktop();  // the headless desktop, whatever DISPLAY says
         hab_ = WinInitialize(0);
         hmq_ = WinCreateMsgQueue(hab_, 0);
         ASSERT_NE(hmq_, NULLHANDLE);
@@ -272,6 +274,7 @@ TEST_F(MinimizeTest, RequestWithoutAParentThatCanBeMinimizedIsConsumedAllTheSame
 TEST(HookBeforeSetHwnd, HotKeyIsConsumedAndReachesNoWindow) {
     const std::string file = std::filesystem::canonical(HKLHOOK_FILE).string();
     ASSERT_FALSE(pmtest::isLoaded(file)) << "a test left the module loaded";
+    pm::driver::resetDesktop();
     const HAB hab = WinInitialize(0);
     const HMQ hmq = WinCreateMsgQueue(hab, 0);
     {

@@ -97,6 +97,10 @@ PM_DRIVER_API std::vector<HWND> topLevelWindows();    // front to back
 PM_DRIVER_API HWND findWindow(const std::string& title);
 PM_DRIVER_API std::vector<std::string> listBoxRows(HWND listBox);
 PM_DRIVER_API std::vector<LONG> listBoxSelection(HWND listBox);
+// The centre of a row in the list box's own coordinates, for a click on it.
+// A row out of sight is scrolled into view first, as a user would with the
+// scroll bar. False for a row that does not exist.
+PM_DRIVER_API bool listBoxRowPoint(HWND listBox, LONG row, POINTL& point);
 PM_DRIVER_API HWND activeWindow();
 PM_DRIVER_API HWND focusWindow();
 

@@ -1,5 +1,6 @@
 #include "pm/driver.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "controls/listbox.h"
@@ -11,6 +12,7 @@
 #include "core/keyboard.h"
 #include "host/program_path.h"
 #include "presenter/headless.h"
+#include "presenter/select.h"
 
 namespace pm::driver {
 
@@ -19,6 +21,7 @@ namespace {
 using core::desktop;
 
 presenter::Headless& headlessPresenter() {
+    presenter::claimForDriver();
     presenter::Headless* h = presenter::headless();
     if (h == nullptr) {
         // The driver works the headless desktop only; make it the presenter.
@@ -279,6 +282,23 @@ std::vector<LONG> listBoxSelection(HWND listBox) {
         }
     }
     return selected;
+}
+
+bool listBoxRowPoint(HWND listBox, LONG row, POINTL& point) {
+    const controls::ListBoxState* s = controls::listBoxState(listBox);
+    SWP swp;
+    LONG height = controls::itemHeight(listBox);
+    if (s == nullptr || row < 0 || static_cast<size_t>(row) >= s->items.size() || height <= 0 ||
+        !WinQueryWindowPos(listBox, &swp)) {
+        return false;
+    }
+    LONG visible = std::max<LONG>(1, swp.cy / height);
+    if (row < s->topIndex || row >= s->topIndex + visible) {
+        WinSendMsg(listBox, LM_SETTOPINDEX, MPFROMLONG(row), nullptr);
+    }
+    point.x = swp.cx / 2;
+    point.y = swp.cy - 1 - (row - s->topIndex) * height - height / 2;
+    return point.y >= 0;
 }
 
 HWND activeWindow() {

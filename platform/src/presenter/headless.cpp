@@ -44,6 +44,9 @@ void Headless::waitForInput(core::MessageQueue& queue, std::optional<ULONG> /*de
         action();
         return;
     }
+    if (inputSource_ && inputSource_(queue)) {
+        return;
+    }
     if (!timed_.empty()) {
         advanceClock(timed_.begin()->first - std::min(now_, timed_.begin()->first));
         return;
@@ -65,6 +68,7 @@ void Headless::waitForInput(core::MessageQueue& queue, std::optional<ULONG> /*de
 
 void Headless::reset() {
     idleActions_.clear();
+    inputSource_ = nullptr;
     timed_.clear();
     stalled_ = false;
     stallHandler_ = nullptr;

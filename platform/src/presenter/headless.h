@@ -32,6 +32,11 @@ class Headless : public Presenter {
     size_t pendingIdleActions() const { return idleActions_.size(); }
     void clearIdleActions() { idleActions_.clear(); }
 
+    // Asked at every wait once no idle action is left: something that feeds
+    // the program as it waits (a script). Answers true when it gave the
+    // program something to handle.
+    void setInputSource(std::function<bool(core::MessageQueue&)> source) { inputSource_ = std::move(source); }
+
     // Something to happen when the virtual clock reaches now() + delay.
     void after(ULONG delayMsec, std::function<void()> action);
     void advanceClock(ULONG msec);
@@ -56,6 +61,7 @@ class Headless : public Presenter {
     ScreenSize screen_;
     ULONG now_ = 0;
     std::deque<std::function<void()>> idleActions_;
+    std::function<bool(core::MessageQueue&)> inputSource_;
     std::multimap<ULONG, std::function<void()>> timed_;
     std::chrono::milliseconds stallGrace_{1000};
     std::function<void()> stallHandler_;

@@ -1,0 +1,406 @@
+// The script language, run by the platform in a real program (scriptapp)
+// started as a user starts it: each command doing its work, each failing
+// with its message, mistakes in scripts, how a run ends and with what status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scriptrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunResult;
+using testsupport::ScriptRun;
+
+constexpr int kScriptError = 2;
+constexpr int kFailed = 3;
+
+struct Case {
+    const char* name;
+    const char* script;  // {DIR} stands for the run's temporary folder
+    int status;
+    std::vector<std::string> err = {};  // each must appear on standard error
+    std::vector<std::string> out = {};  // and on standard output
+    std::vector<std::pair<std::string, std::string>> environment = {};
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+    return os << c.name;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
+
+class ScriptTest : public ::testing::TestWithParam<Case> {
+  protected:
+    RunResult run(const Case& c) {
+        testsupport::writeFile(folder.path() / "sample.txt", std::string("line\r\n\x01", 7) + "end");
+        ScriptRun r;
+        r.program = SCRIPTAPP_PATH;
+        r.script = replaceAll(c.script, "{DIR}", folder.path().string());
+        r.workingDirectory = folder.path();
+        r.environment = c.environment;
+        for (auto& [name, value] : r.environment) {
+            value = replaceAll(value, "{DIR}", folder.path().string());
+        }
+        return testsupport::runScripted(r);
+    }
+
+    testsupport::TempFolder folder;
+};
+
+TEST_P(ScriptTest, RunsAndReports) {
+    const Case& c = GetParam();
+    RunResult result = run(c);
+    EXPECT_EQ(result.status, c.status) << "stderr:\n" << result.err << "stdout:\n" << result.out;
+    for (const std::string& fragment : c.err) {
+        EXPECT_NE(result.err.find(replaceAll(fragment, "{DIR}", folder.path().string())), std::string::npos)
+            << "missing on stderr: " << fragment << "\nstderr:\n"
+            << result.err;
+    }
+    for (const std::string& fragment : c.out) {
+        EXPECT_NE(result.out.find(fragment), std::string::npos)
+            << "missing on stdout: " << fragment << "\nstdout:\n"
+            << result.out;
+    }
+    if (c.status == 0) {
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+// Each command doing its work; a run that ends by the default (the frontmost
+// window closed as a user would) with the program's own status.
+const Case kCommands[] = {
+    {"PressKeysInTheFocusedWindow",
+     "press Down\npress Down\nexpect selected 1\nexpect selected \"beta\"\n",
+     0,
+     {},
+     {}},
+    {"PressEnterOnARow",
+     "press Down\npress Enter\nexpect window \"Script Test - alpha\" active\n",
+     0,
+     {},
+     {}},
+    {"PressAHotKeyInAHostWindow",
+     "host \"Editor\" pid 4242\npress Ctrl+Shift+h in \"Editor\"\npress x in \"Editor\"\n"
+     "expect rows \"alpha\" \"beta\" \"gamma\" \"hot H\"\nexpect keys \"Editor\" \"x\"\n"
+     "expect window \"Editor\" active\n",
+     0,
+     {},
+     {}},
+    {"TypeIntoADialogAndAnswerIt",
+     "choose \"File/Details...\"\nexpect window \"Details\" active\ntype \"delta\"\nexpect text 501 "
+     "\"delta\"\n"
+     "answer \"Ok\"\nexpect window \"Details\" gone\nexpect rows \"alpha\" \"beta\" \"gamma\" \"delta\"\n",
+     0,
+     {},
+     {}},
+    {"ClickControlsByTextAndById",
+     "choose \"File/Details...\"\ntype \"x1\"\nclick control \"Cancel\"\nexpect window \"Details\" gone\n"
+     "choose \"~File/~Details...\"\ntype \"x2\"\nclick control 1\n"
+     "expect rows \"alpha\" \"beta\" \"gamma\" \"x2\"\n",
+     0,
+     {},
+     {}},
+    {"ClickAndDoubleClickRows",
+     "click row \"gamma\"\nexpect selected 2\ndoubleclick row 0\nexpect window \"Script Test - alpha\"\n"
+     "expect selected \"alpha\" in \"Script Test - alpha\"\n",
+     0,
+     {},
+     {}},
+    {"RightClickAControl",
+     "rightclick control 259\nexpect rows \"alpha\" \"beta\" \"gamma\" \"right\"\n",
+     0,
+     {},
+     {}},
+    {"AMessageBoxExpectedAndAnswered",
+     "choose \"File/Notice\"\nexpect message \"Notice\" \"Something happened.\"\nanswer \"~Ok\"\n"
+     "expect rows \"alpha\" \"beta\" \"gamma\" \"noticed\"\n",
+     0,
+     {},
+     {}},
+    {"HostWindowsMadeAndClosed",
+     "host \"Editor\"\nhost \"Hidden\" hidden\nexpect window \"Editor\"\nexpect window \"Hidden\" gone\n"
+     "close \"Editor\"\nexpect window \"Editor\" gone\nexpect window \"Script Test\" active\n",
+     0,
+     {},
+     {}},
+    {"AStartedProgramAndTheWindowThatAppearsForIt",
+     "appear \"Started Window\" when \"true\" after 200\nchoose \"File/Start\"\n"
+     "expect started \"true\" args \"one\" \"two words\" dir \"{DIR}\"\nexpect started none\n"
+     "expect window \"Started Window\" gone\nwait 200\nexpect window \"Started Window\"\n",
+     0,
+     {},
+     {},
+     {{"SCRIPTAPP_PROGRAM", "/bin/true"}}},
+    {"FilesByteForByte",
+     "expect file \"{DIR}/sample.txt\" \"line\\r\\n\\x01end\"\nexpect file \"{DIR}/sample.txt\" \\\n"
+     "   \"line\\r\\n\" \\\n   \"\\x01end\"\nexpect file \"{DIR}/none.txt\" missing\n",
+     0,
+     {},
+     {}},
+    {"DumpTheWindowTree",
+     "dump\n",
+     0,
+     {},
+     {"frame \"Script Test\"", "listbox id 257", "rows \"alpha\" \"beta\" \"gamma\""}},
+    {"CommentsAndBlankLines",
+     "# a comment\n\n   press Down   # the first row\nexpect selected 0\n",
+     0,
+     {},
+     {}},
+    {"EndQuit", "press Down\nend quit\nexpect exit 0\n", 0, {}, {}},
+    {"EndWaitAfterTheProgramQuitsItself", "choose \"File/Quit\"\nend wait\n", 0, {}, {}},
+    {"EndCloseThroughAnOpenDialog",
+     "choose \"File/Details...\"\nend close\nexpect exit 7\n",
+     7,
+     {},
+     {},
+     {{"SCRIPTAPP_EXIT", "7"}}},
+    {"AScriptAloneChoosesTheHeadlessDesktop",
+     "expect window \"Script Test\" active\n",
+     0,
+     {},
+     {},
+     {{"PMLINUX_PRESENTER", ""}, {"DISPLAY", ""}}},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, ScriptTest, ::testing::ValuesIn(kCommands), caseName);
+
+// Each expectation and action failing: the line, what it expected, what the
+// desktop showed, and the window tree; status 3.
+const Case kFailures[] = {
+    {"WindowMissing",
+     "press Down\nexpect window \"Nope\"\n",
+     kFailed,
+     {"run.hks:2: failed: expect window \"Nope\"", "expected: a window titled \"Nope\"",
+      "seen:     the windows shown are \"Script Test\"",
+      "the windows, front to back:\n  frame \"Script Test\""}},
+    {"WindowNotGone",
+     "expect window \"Script Test\" gone\n",
+     kFailed,
+     {"run.hks:1: failed:", "expected: no window titled \"Script Test\"", "seen:     it is still shown"}},
+    {"WindowNotActive",
+     "host \"Editor\"\nexpect window \"Editor\" active\n",
+     kFailed,
+     {"run.hks:2: failed:", "expected: the window \"Editor\" to be active",
+      "seen:     the active window is \"Script Test\""}},
+    {"ControlText",
+     "choose \"File/Details...\"\ntype \"ab\"\nexpect text 501 \"abc\"\n",
+     kFailed,
+     {"run.hks:3: failed:", "expected: the text \"abc\"", "seen:     \"ab\""}},
+    {"ControlMissing",
+     "expect text 999 \"x\"\n",
+     kFailed,
+     {"expected: a control with id 999 in the window \"Script Test\"", "seen:     there is none"}},
+    {"Rows",
+     "expect rows \"alpha\"\n",
+     kFailed,
+     {"expected: the rows \"alpha\"", "seen:     \"alpha\" \"beta\" \"gamma\""}},
+    {"Selection",
+     "expect selected 1\n",
+     kFailed,
+     {"expected: row 1 selected", "seen:     no row is selected"}},
+    {"SelectionNone",
+     "press Down\nexpect selected none\n",
+     kFailed,
+     {"expected: no row selected", "seen:     selected: row 0 \"alpha\""}},
+    {"MessageText",
+     "choose \"File/Notice\"\nexpect message \"Notice\" \"Something else.\"\n",
+     kFailed,
+     {"expected: the message \"Something else.\" in \"Notice\"",
+      "seen:     its texts are \"Something happened.\""}},
+    {"MessageBoxMissing",
+     "expect message \"Notice\" \"x\"\n",
+     kFailed,
+     {"expected: a message box titled \"Notice\"", "seen:     the windows shown are \"Script Test\""}},
+    {"NothingStarted",
+     "expect started \"true\"\n",
+     kFailed,
+     {"expected: started \"true\"", "seen:     nothing more was started or opened"}},
+    {"StartedWithOtherArguments",
+     "choose \"File/Start\"\nexpect started \"true\" args \"one\"\n",
+     kFailed,
+     {"run.hks:2: failed:", "expected: started \"true\" args \"one\"",
+      "seen:     started \"/bin/true\" args \"one\" \"two words\" dir \"{DIR}\""}},
+    {"SomethingStarted",
+     "choose \"File/Start\"\nexpect started none\n",
+     kFailed,
+     {"expected: nothing started or opened", "seen:     started \"/bin/true\""}},
+    {"NothingOpened",
+     "expect opened \"<Editor>\"\n",
+     kFailed,
+     {"expected: opened \"<Editor>\"", "seen:     nothing more was started or opened"}},
+    {"FileMissing",
+     "expect file \"{DIR}/none.txt\" \"x\"\n",
+     kFailed,
+     {"expected: the file \"{DIR}/none.txt\"", "seen:     it cannot be read (missing?)"}},
+    {"FileContent",
+     "expect file \"{DIR}/sample.txt\" \"line\\n\"\n",
+     kFailed,
+     {"expected: \"line\\n\" in \"{DIR}/sample.txt\"",
+      "seen:     \"line\\r\\n\\x01end\" (the first difference at byte 4)"}},
+    {"FileNotMissing",
+     "expect file \"{DIR}/sample.txt\" missing\n",
+     kFailed,
+     {"expected: no file \"{DIR}/sample.txt\"", "seen:     the file exists"}},
+    {"HostKeys",
+     "host \"Editor\"\npress a in \"Editor\"\nexpect keys \"Editor\" \"ab\"\n",
+     kFailed,
+     {"expected: the keys \"ab\" in \"Editor\"", "seen:     \"a\""}},
+    {"ClickMissingControl",
+     "click control 999\n",
+     kFailed,
+     {"run.hks:1: failed: click control 999",
+      "expected: the control with id 999 in the window \"Script Test\""}},
+    {"ClickMissingWindow", "click window \"Nope\"\n", kFailed, {"expected: a window titled \"Nope\""}},
+    {"ClickMissingRow",
+     "click row \"zeta\"\n",
+     kFailed,
+     {"expected: the row \"zeta\" in the list box", "seen:     its rows are \"alpha\" \"beta\" \"gamma\""}},
+    {"ClickIntoADisabledWindow",
+     "choose \"File/Details...\"\nclick row 1 in \"Script Test\"\n",
+     kFailed,
+     {"run.hks:2: failed:", "expected: the click to land on row 1", "it takes no input (disabled)"}},
+    {"MenuItemMissing",
+     "choose \"File/Nothing\"\n",
+     kFailed,
+     {"expected: the menu item \"File/Nothing\" in the window \"Script Test\"", "missing or disabled"}},
+    {"MenuItemDisabled", "choose \"Edit/Locked\"\n", kFailed, {"expected: the menu item \"Edit/Locked\""}},
+    {"NoMenu", "choose \"File/Quit\" in \"Editor\"\n", kFailed, {"expected: a window titled \"Editor\""}},
+    {"AnswerWithoutTheButton",
+     "answer \"Yes\"\n",
+     kFailed,
+     {"expected: a button \"Yes\" in the active window \"Script Test\"", "seen:     its buttons are (none)"}},
+    {"PressInAMissingWindow",
+     "press x in \"Nope\"\n",
+     kFailed,
+     {"expected: a window titled \"Nope\" to press the key in"}},
+    {"CloseAMissingWindow", "close \"Nope\"\n", kFailed, {"expected: a window titled \"Nope\" to close"}},
+    {"TheRightLineAmongMany",
+     "press Down\nexpect selected 0\n# a comment\n\nexpect rows \"alpha\" \"beta\" \\\n  \"delta\"\nexpect "
+     "selected 0\n",
+     kFailed,
+     {"run.hks:5: failed: expect rows \"alpha\" \"beta\" \\\n  \"delta\""}},
+    {"ExitStatus",
+     "end close\nexpect exit 1\n",
+     kFailed,
+     {"run.hks:2: failed: expect exit 1", "expected: exit status 1", "seen:     exit status 0"}},
+    {"TheProgramEndsBeforeTheScript",
+     "choose \"File/Quit\"\nexpect rows\n",
+     kFailed,
+     {"run.hks:2: failed: expect rows", "seen:     the program ended with exit status 0 before it"}},
+    {"TheProgramStallsAfterTheScript",
+     "press Down\nend wait\n",
+     kFailed,
+     {"failed: the program waits for input that will never come (at the end of the script)"}},
+};
+INSTANTIATE_TEST_SUITE_P(Failures, ScriptTest, ::testing::ValuesIn(kFailures), caseName);
+
+// Mistakes in a script, reported with their line before the program runs a
+// line of it (nothing is dumped), and choices the platform cannot meet;
+// status 2.
+const Case kScriptErrors[] = {
+    {"UnknownCommand",
+     "dump\njump \"high\"\n",
+     kScriptError,
+     {"run.hks:2: script error: unknown command 'jump'"}},
+    {"UnknownKey", "dump\npress Ctrl+Foo\n", kScriptError, {"run.hks:2: script error: unknown key 'Foo'"}},
+    {"UnknownModifier",
+     "press Hyper+x\n",
+     kScriptError,
+     {"run.hks:1: script error: unknown modifier 'Hyper'"}},
+    {"UnclosedString",
+     "dump\n\ntype \"abc\n",
+     kScriptError,
+     {"run.hks:3: script error: a string is not closed"}},
+    {"UnknownEscape", "type \"a\\qb\"\n", kScriptError, {"run.hks:1: script error: unknown escape \\q"}},
+    {"ShortHexEscape", "type \"\\x4\"\n", kScriptError, {"script error: \\x needs two hexadecimal digits"}},
+    {"NumberExpected",
+     "wait soon\n",
+     kScriptError,
+     {"run.hks:1: script error: expected the milliseconds to let pass (a number), found word 'soon'"}},
+    {"StringExpected",
+     "click window Nope\n",
+     kScriptError,
+     {"expected the window's title in double quotes, found word 'Nope'"}},
+    {"TooMuchOnALine",
+     "dump \"a\" \"b\"\n",
+     kScriptError,
+     {"unexpected string \"b\" at the end of the command"}},
+    {"UnknownExpectation", "expect weather \"fine\"\n", kScriptError, {"unknown expectation 'weather'"}},
+    {"UnknownTarget", "click button \"Ok\"\n", kScriptError, {"unknown target 'button'"}},
+    {"ExitStatusBeforeTheEnd",
+     "expect exit 0\n",
+     kScriptError,
+     {"run.hks:1: script error: expect exit checks the program's exit status, so it belongs after an end "
+      "line"}},
+    {"InputAfterTheEnd",
+     "end close\npress x\n",
+     kScriptError,
+     {"run.hks:2: script error: after the end line"}},
+    {"TwoEnds",
+     "end close\nend quit\n",
+     kScriptError,
+     {"run.hks:2: script error: the script has one end line"}},
+    {"UnknownEnding", "end later\n", kScriptError, {"unknown ending 'later' (close, quit or wait)"}},
+    {"SnapshotWithoutARenderer",
+     "dump\nsnapshot \"{DIR}/screen.png\"\n",
+     kScriptError,
+     {"run.hks:2: script error: snapshot", "does not draw yet"},
+     {"frame \"Script Test\""}},
+    {"UnreadableScript",
+     "",
+     kScriptError,
+     {"PMLINUX_SCRIPT={DIR}/none.hks: the script cannot be read"},
+     {},
+     {{"PMLINUX_SCRIPT", "{DIR}/none.hks"}}},
+    {"UnknownPresenter",
+     "dump\n",
+     kScriptError,
+     {"pm: PMLINUX_PRESENTER=bogus: unknown presenter"},
+     {},
+     {{"PMLINUX_PRESENTER", "bogus"}}},
+    {"AScriptOnX11",
+     "dump\n",
+     kScriptError,
+     {"PMLINUX_SCRIPT runs on the headless desktop only"},
+     {},
+     {{"PMLINUX_PRESENTER", "x11"}, {"DISPLAY", ":99"}}},
+};
+INSTANTIATE_TEST_SUITE_P(ScriptErrors, ScriptTest, ::testing::ValuesIn(kScriptErrors), caseName);
+
+// A mistake stops the run before anything of the script happens.
+TEST(ScriptErrorTest, NothingRunsBeforeAMistakeIsReported) {
+    ScriptRun r;
+    r.program = SCRIPTAPP_PATH;
+    r.script = "dump\nexpect window \"Script Test\"\npress Nokey\n";
+    RunResult result = testsupport::runScripted(r);
+    EXPECT_EQ(result.status, kScriptError);
+    EXPECT_EQ(result.out, "");
+    // One line, and no window tree: there are no windows yet.
+    const std::string message = "run.hks:3: script error: unknown key 'Nokey'";
+    EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+TEST(ScriptErrorTest, AScriptOnStandardInput) {
+    ScriptRun r;
+    r.program = SCRIPTAPP_PATH;
+    r.script = "press Down\nexpect selected 1\n";
+    r.scriptOnStandardInput = true;
+    RunResult result = testsupport::runScripted(r);
+    EXPECT_EQ(result.status, kFailed);
+    EXPECT_NE(result.err.find("-:2: failed: expect selected 1"), std::string::npos) << result.err;
+}
+
+}  // namespace
