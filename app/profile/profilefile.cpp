@@ -2,8 +2,16 @@
 
 #include <cstring>
 
+namespace {
+
+// The longest piece that the labelled reads take at a time; a longer line
+// comes in several.
+const size_t kValuePiece = 4096;
+
+}  // namespace
+
 ProfileFile::ProfileFile(const char* name, SHORT mode)
-    : valueBuffer(nullptr), valueCapacity(0), valueLength(0), valueEndedLine(0) {
+    : valueBuffer(nullptr), valueCapacity(0), valueLength(0), valueEndedLine(0), pieceBuffer(nullptr) {
     setName(name);
     setMode(mode);
     lineBuffer[0] = '\0';
@@ -11,56 +19,58 @@ ProfileFile::ProfileFile(const char* name, SHORT mode)
 
 ProfileFile::~ProfileFile() {
     delete[] valueBuffer;
+    delete[] pieceBuffer;
 }
 
-// The next character of the file in text mode: a carriage return directly
+// The next piece of a line in text mode, into out: at most limit
+// characters, up to and including the line feed. A carriage return directly
 // before a line feed is dropped, and a Ctrl-Z as the last byte of the file is
-// no character. EOF at the end of the file or on a read error.
-int ProfileFile::nextChar() {
-    FILE* fp = stream();
-    int c = std::getc(fp);
-    if (c != '\r' && c != 0x1A) {
-        return c;
-    }
-    int following = std::getc(fp);
-    if (c == '\r' && following == '\n') {
-        return '\n';
-    }
-    if (following == EOF) {
-        if (c == 0x1A) {
-            return EOF;
+// no character. Answers the number of characters stored; fewer than limit
+// without a line feed only when the piece ran into the end of the file, and
+// then the end-of-file indicator is set.
+size_t ProfileFile::readPiece(char* out, size_t limit) {
+    // One byte beyond the piece shows whether a carriage return at its end
+    // stands before a line feed.
+    size_t available = fillTo(limit + 1);
+    const char* data = readData();
+    size_t window = available < limit + 1 ? available : limit + 1;
+    const char* lineFeed = static_cast<const char*>(std::memchr(data, '\n', window));
+    if (lineFeed != nullptr) {
+        size_t before = static_cast<size_t>(lineFeed - data);
+        size_t kept = before > 0 && data[before - 1] == '\r' ? before - 1 : before;
+        if (kept + 1 <= limit) {
+            std::memcpy(out, data, kept);
+            out[kept] = '\n';
+            consume(before + 1);
+            return kept + 1;
         }
-        // The carriage return is the file's last character. Looking past it
-        // must not end the file early: the read that ran into the end is the
-        // next one, and that one sets the end-of-file indicator again.
-        if (!std::ferror(fp)) {
-            std::clearerr(fp);
-        }
-        return c;
     }
-    std::ungetc(following, fp);
-    return c;
+    if (available > limit) {
+        // No line feed within the piece: there are no pairs to join either.
+        std::memcpy(out, data, limit);
+        consume(limit);
+        return limit;
+    }
+    // The rest of the file, without a line end.
+    size_t kept = available;
+    if (kept > 0 && data[kept - 1] == 0x1A && atSourceEnd() && !std::ferror(stream())) {
+        --kept;
+    }
+    std::memcpy(out, data, kept);
+    consume(available);
+    meetEnd();
+    return kept;
 }
 
 char* ProfileFile::readLine() {
     if (stream() == nullptr) {
         return nullptr;
     }
-    size_t length = 0;
-    while (length < sizeof lineBuffer - 1) {
-        int c = nextChar();
-        if (c == EOF) {
-            break;
-        }
-        lineBuffer[length++] = static_cast<char>(c);
-        if (c == '\n') {
-            break;
-        }
+    size_t length = readPiece(lineBuffer, sizeof lineBuffer - 1);
+    if (length > 0 && lineBuffer[length - 1] == '\n') {
+        --length;
     }
     lineBuffer[length] = '\0';
-    if (length > 0 && lineBuffer[length - 1] == '\n') {
-        lineBuffer[length - 1] = '\0';
-    }
     return lineBuffer;
 }
 
@@ -75,40 +85,66 @@ int ProfileFile::readValue(char separator) {
         valueCapacity = 256;
         valueBuffer = new char[valueCapacity];
     }
+    if (pieceBuffer == nullptr) {
+        pieceBuffer = new char[kValuePiece];
+    }
     int found = 0;
     int textEnded = 0;
     for (;;) {
-        int c = nextChar();
-        if (c == EOF) {
-            break;
+        size_t length = readPiece(pieceBuffer, kValuePiece);
+        int ended = length > 0 && pieceBuffer[length - 1] == '\n';
+        if (ended) {
+            --length;
         }
-        if (c == '\n') {
+        size_t start = 0;
+        if (!found && !textEnded) {
+            // The first separator before the text's end, if any.
+            const char* zero = static_cast<const char*>(std::memchr(pieceBuffer, '\0', length));
+            size_t searched = zero != nullptr ? static_cast<size_t>(zero - pieceBuffer) : length;
+            const char* at = static_cast<const char*>(std::memchr(pieceBuffer, separator, searched));
+            if (at != nullptr) {
+                found = 1;
+                start = static_cast<size_t>(at - pieceBuffer) + 1;
+            } else if (zero != nullptr) {
+                textEnded = 1;
+            }
+        }
+        if (found) {
+            appendValue(pieceBuffer + start, length - start);
+        }
+        if (ended) {
             valueEndedLine = 1;
             break;
         }
-        if (!found) {
-            if (c == '\0') {
-                textEnded = 1;
-            } else if (!textEnded && static_cast<char>(c) == separator) {
-                found = 1;
-            }
-            continue;
+        if (length < kValuePiece) {
+            break;  // the end of the file
         }
-        if (valueLength == VALUE_LIMIT) {
-            continue;
-        }
-        if (valueLength + 1 == valueCapacity) {
-            size_t capacity = valueCapacity * 2 > VALUE_LIMIT + 1 ? VALUE_LIMIT + 1 : valueCapacity * 2;
-            char* larger = new char[capacity];
-            std::memcpy(larger, valueBuffer, valueLength);
-            delete[] valueBuffer;
-            valueBuffer = larger;
-            valueCapacity = capacity;
-        }
-        valueBuffer[valueLength++] = static_cast<char>(c);
     }
     valueBuffer[valueLength] = '\0';
     return found;
+}
+
+// Appends to the value what still fits within VALUE_LIMIT.
+void ProfileFile::appendValue(const char* text, size_t length) {
+    if (length > VALUE_LIMIT - valueLength) {
+        length = VALUE_LIMIT - valueLength;
+    }
+    if (valueLength + length + 1 > valueCapacity) {
+        size_t capacity = valueCapacity;
+        while (capacity < valueLength + length + 1) {
+            capacity *= 2;
+        }
+        if (capacity > VALUE_LIMIT + 1) {
+            capacity = VALUE_LIMIT + 1;
+        }
+        char* larger = new char[capacity];
+        std::memcpy(larger, valueBuffer, valueLength);
+        delete[] valueBuffer;
+        valueBuffer = larger;
+        valueCapacity = capacity;
+    }
+    std::memcpy(valueBuffer + valueLength, text, length);
+    valueLength += length;
 }
 
 char* ProfileFile::readText(char separator) {
@@ -157,26 +193,23 @@ signed char ProfileFile::readChar(char separator) {
 // Text mode on writing: every line feed goes out as carriage return and line
 // feed.
 void ProfileFile::putText(const char* text) {
-    FILE* fp = stream();
     for (;;) {
         const char* lineFeed = std::strchr(text, '\n');
         size_t length = lineFeed != nullptr ? static_cast<size_t>(lineFeed - text) : std::strlen(text);
-        if (length > 0) {
-            std::fwrite(text, 1, length, fp);
-        }
+        putBytes(text, length);
         if (lineFeed == nullptr) {
             return;
         }
-        std::fwrite("\r\n", 1, 2, fp);
+        putBytes("\r\n", 2);
         text = lineFeed + 1;
     }
 }
 
 void ProfileFile::putByte(char ch) {
     if (ch == '\n') {
-        std::fwrite("\r\n", 1, 2, stream());
+        putBytes("\r\n", 2);
     } else {
-        std::putc(static_cast<unsigned char>(ch), stream());
+        putBytes(&ch, 1);
     }
 }
 

@@ -51,8 +51,9 @@ class ProfileFile : public TextFile {
     void writeChar(const char* label, char ch);
 
   private:
-    int nextChar();
+    size_t readPiece(char* out, size_t limit);
     int readValue(char separator);
+    void appendValue(const char* text, size_t length);
     void putText(const char* text);
     void putByte(char ch);
 
@@ -61,6 +62,7 @@ class ProfileFile : public TextFile {
     size_t valueCapacity;
     size_t valueLength;
     int valueEndedLine;  // the line of the last labelled read ended in a line feed
+    char* pieceBuffer;   // a piece of the line that a labelled read takes
 };
 
 #endif

@@ -10,6 +10,8 @@
 // The reader goes by position alone and never compares labels, so a
 // hand-edited file is never rejected: a missing or extra line shifts the fields
 // that follow it, and the load goes on.
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "entrylist.h"
@@ -28,6 +30,62 @@ char* copyText(const char* text) {
     char* copy = new char[length + 1];
     std::memcpy(copy, text, length + 1);
     return copy;
+}
+
+// What lies at the profile's path before a save.
+enum FormerFile {
+    FORMER_NONE,        // nothing
+    FORMER_PROFILE,     // a file that begins with the header line
+    FORMER_EMPTY,       // an empty file, as a save of no entries leaves it
+    FORMER_OTHER,       // a file of any other contents
+    FORMER_UNREADABLE,  // a file that cannot be read
+};
+
+int formerFile(const char* path) {
+    ProfileFile file(path, MODE_READ);
+    if (!file.open()) {
+        return errno == ENOENT ? FORMER_NONE : FORMER_UNREADABLE;
+    }
+    const char* line = file.readLine();
+    if (std::ferror(file.stream())) {
+        return FORMER_UNREADABLE;
+    }
+    if (std::strcmp(line, PROFILE_HEADER) == 0) {
+        return FORMER_PROFILE;
+    }
+    return line[0] == '\0' && std::feof(file.stream()) ? FORMER_EMPTY : FORMER_OTHER;
+}
+
+// Keeps the file at path, byte for byte, as path.bak beside it. 1 when the
+// copy is safely on the disk.
+int keepBackup(const char* path) {
+    size_t length = std::strlen(path);
+    char* backupPath = new char[length + sizeof ".bak"];
+    std::memcpy(backupPath, path, length);
+    std::memcpy(backupPath + length, ".bak", sizeof ".bak");
+    FILE* backup = nullptr;
+    APIRET rc = PmOpenReplacement(backupPath, &backup);
+    delete[] backupPath;
+    if (rc != NO_ERROR) {
+        return 0;
+    }
+    FILE* from = std::fopen(path, "rb");
+    if (from == nullptr) {
+        PmDiscardReplacement(backup);
+        return 0;
+    }
+    char block[16384];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, from)) > 0) {
+        std::fwrite(block, 1, got, backup);
+    }
+    int readFailed = std::ferror(from);
+    std::fclose(from);
+    if (readFailed) {
+        PmDiscardReplacement(backup);
+        return 0;
+    }
+    return PmCommitReplacement(backup) == NO_ERROR ? 1 : 0;
 }
 
 // A read error leaves the end-of-file indicator clear; it ends the load just
@@ -79,18 +137,31 @@ int EntryList::saveProfile(const char* path, int includeFirst) {
         return 0;
     }
     moveFirst();
+    int former = formerFile(path);
     if (!includeFirst) {
         if (cursor->isLast()) {
-            // Only the built-in entry is left, which is never saved: a profile
-            // on the disk would bring deleted entries back at the next start.
+            // Only the built-in entry is left, which is never saved. A profile
+            // of ours still holds the entries the user deleted, which would
+            // come back at the next start: it is emptied, and an empty file
+            // loads as no profile. Any other file is not ours to empty (this
+            // run could not load it), and stays as it is.
+            if (former != FORMER_PROFILE) {
+                return 1;
+            }
             ProfileFile file(path, MODE_WRITE);
-            return file.removeFile();
+            return file.openReplacement() && file.commitReplacement() ? 1 : 0;
         }
         moveNext();
     }
+    // A file that is not a profile is one this run could not load: it is
+    // kept beside before it is replaced, and one that cannot be read, and so
+    // not kept, is not replaced either.
+    if (former == FORMER_UNREADABLE || (former == FORMER_OTHER && !keepBackup(path))) {
+        return 0;
+    }
 
-    // The profile is written whole to a new file, which takes the old one's
-    // place only once it is safely on the disk: a failed save keeps the
+    // The profile is written whole as new contents, which take the old ones'
+    // place only once they are safely on the disk: a failed save keeps the
     // former profile.
     ProfileFile file(path, MODE_WRITE);
     if (!file.openReplacement()) {

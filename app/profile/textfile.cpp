@@ -1,6 +1,6 @@
-// The file class reads and writes through the C runtime's streams; a save
-// that must be durable, and the removal of a file, go through the platform's
-// file services.
+// The file class reads and writes through the C runtime's streams, in blocks
+// of its own; a save that must be durable goes through the platform's file
+// services.
 #include "textfile.h"
 
 #include <cstring>
@@ -14,17 +14,25 @@ char* copyText(const char* text) {
     return copy;
 }
 
-// The room first offered for the replacement's name: the name and the ending
-// that the platform gives it, unless a symbolic link leads to a longer one.
-const size_t kNameEndingRoom = 48;
-
 }  // namespace
 
-TextFile::TextFile() : file_(nullptr), name_(nullptr), mode_(0), replacementName_(nullptr) {}
+TextFile::TextFile()
+    : file_(nullptr),
+      name_(nullptr),
+      mode_(0),
+      replacing_(0),
+      readBuffer_(nullptr),
+      readPos_(0),
+      readEnd_(0),
+      sourceEnded_(0),
+      writeBuffer_(nullptr),
+      writeLength_(0) {}
 
 TextFile::~TextFile() {
     close();
     delete[] name_;
+    delete[] readBuffer_;
+    delete[] writeBuffer_;
 }
 
 int TextFile::open() {
@@ -33,6 +41,10 @@ int TextFile::open() {
     }
     if (mode_ == MODE_READ) {
         file_ = std::fopen(name_, "rb");
+        if (file_ != nullptr) {
+            // The blocks are read straight into this object's buffer.
+            std::setvbuf(file_, nullptr, _IONBF, 0);
+        }
     } else if (mode_ == MODE_WRITE) {
         file_ = std::fopen(name_, "wb");
     } else {
@@ -42,11 +54,12 @@ int TextFile::open() {
 }
 
 void TextFile::close() {
-    if (replacementName_ != nullptr) {
+    if (replacing_) {
         discardReplacement();
         return;
     }
     if (file_ != nullptr) {
+        flushWrites();
         std::fclose(file_);
         file_ = nullptr;
     }
@@ -63,48 +76,101 @@ int TextFile::openReplacement() {
     if (file_ != nullptr || name_ == nullptr || mode_ != MODE_WRITE) {
         return 0;
     }
-    ULONG size = static_cast<ULONG>(std::strlen(name_) + kNameEndingRoom);
-    for (;;) {
-        char* replacement = new char[size];
-        ULONG answered = size;
-        APIRET rc = PmOpenReplacement(name_, &file_, replacement, &answered);
-        if (rc == NO_ERROR) {
-            replacementName_ = replacement;
-            return 1;
-        }
-        delete[] replacement;
-        if (rc != ERROR_BUFFER_OVERFLOW || answered <= size) {
-            return 0;
-        }
-        size = answered;
+    if (PmOpenReplacement(name_, &file_) != NO_ERROR) {
+        file_ = nullptr;
+        return 0;
     }
+    replacing_ = 1;
+    return 1;
 }
 
 int TextFile::commitReplacement() {
-    if (file_ == nullptr || replacementName_ == nullptr) {
+    if (file_ == nullptr || !replacing_) {
         return 0;
     }
+    flushWrites();
     // The stream is closed whatever the result, and a replacement that
     // failed is already gone.
-    APIRET rc = PmCommitReplacement(file_, replacementName_);
+    APIRET rc = PmCommitReplacement(file_);
     file_ = nullptr;
-    delete[] replacementName_;
-    replacementName_ = nullptr;
+    replacing_ = 0;
     return rc == NO_ERROR ? 1 : 0;
 }
 
 void TextFile::discardReplacement() {
-    PmDiscardReplacement(file_, replacementName_);
+    PmDiscardReplacement(file_);
     file_ = nullptr;
-    delete[] replacementName_;
-    replacementName_ = nullptr;
+    replacing_ = 0;
+    writeLength_ = 0;
 }
 
-int TextFile::removeFile() {
-    if (file_ != nullptr || name_ == nullptr || mode_ != MODE_WRITE) {
-        return 0;
+size_t TextFile::fillTo(size_t wanted) {
+    if (readBuffer_ == nullptr) {
+        readBuffer_ = new char[kReadBlock];
     }
-    // A file that is not there is as good as removed.
-    APIRET rc = DosDelete(name_);
-    return rc == NO_ERROR || rc == ERROR_FILE_NOT_FOUND ? 1 : 0;
+    size_t available = readEnd_ - readPos_;
+    if (available >= wanted || sourceEnded_ || file_ == nullptr) {
+        return available;
+    }
+    std::memmove(readBuffer_, readBuffer_ + readPos_, available);
+    readPos_ = 0;
+    readEnd_ = available;
+    while (readEnd_ < wanted && !sourceEnded_) {
+        size_t room = kReadBlock - readEnd_;
+        size_t got = std::fread(readBuffer_ + readEnd_, 1, room, file_);
+        readEnd_ += got;
+        if (got < room) {
+            // The end, or a read error, which ends the reading as well. The
+            // end-of-file indicator belongs to the read that takes the last
+            // of these bytes and then finds no more: meetEnd.
+            sourceEnded_ = 1;
+            if (!std::ferror(file_)) {
+                std::clearerr(file_);
+            }
+        }
+    }
+    return readEnd_ - readPos_;
+}
+
+void TextFile::meetEnd() {
+    if (file_ == nullptr || std::ferror(file_)) {
+        return;
+    }
+    int c = std::getc(file_);
+    if (c != EOF) {
+        // The file grew since it was read to its end: read on.
+        readPos_ = 0;
+        readEnd_ = 1;
+        readBuffer_[0] = static_cast<char>(c);
+        sourceEnded_ = 0;
+    }
+}
+
+void TextFile::putBytes(const char* bytes, size_t count) {
+    if (file_ == nullptr) {
+        return;
+    }
+    if (writeBuffer_ == nullptr) {
+        writeBuffer_ = new char[kWriteBlock];
+    }
+    while (count > 0) {
+        size_t room = kWriteBlock - writeLength_;
+        size_t part = count < room ? count : room;
+        std::memcpy(writeBuffer_ + writeLength_, bytes, part);
+        writeLength_ += part;
+        bytes += part;
+        count -= part;
+        if (writeLength_ == kWriteBlock) {
+            flushWrites();
+        }
+    }
+}
+
+// A write that fails leaves the stream's error indicator set, which the
+// commit of a replacement reports.
+void TextFile::flushWrites() {
+    if (file_ != nullptr && writeLength_ > 0) {
+        std::fwrite(writeBuffer_, 1, writeLength_, file_);
+    }
+    writeLength_ = 0;
 }

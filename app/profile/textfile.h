@@ -1,16 +1,21 @@
 // The base of the program's file class: the file name, the open mode and the
-// open stream.
+// open stream, and the blocks in which the stream is read and written.
 //
 // Streams are opened in binary; the text mode that the program's files need
-// (CR LF line ends, a final Ctrl-Z ignored) is done by ProfileFile.
+// (CR LF line ends, a final Ctrl-Z ignored) is done by ProfileFile on the
+// blocks that this class hands it. Reading ahead in blocks keeps the stream's
+// end-of-file indicator as a byte-wise reader would leave it: set only by the
+// read that meets the end (meetEnd).
 //
 // A profile must never be lost to a failed save, so besides open() the class
-// can write a replacement: openReplacement() opens a new file beside the named
-// one, and commitReplacement() puts it in the named file's place only once all
-// of it has reached the disk. A replacement that is not committed is removed.
+// can write a replacement: openReplacement() prepares new contents for the
+// named file without touching it, and commitReplacement() puts them in its
+// place only once all of them have reached the disk. A replacement that is
+// not committed is dropped.
 #ifndef HKL_PROFILE_TEXTFILE_H
 #define HKL_PROFILE_TEXTFILE_H
 
+#include <cstddef>
 #include <cstdio>
 
 #include "pm.h"
@@ -29,34 +34,61 @@ class TextFile {
     // for writing with MODE_WRITE. Any other mode, no name, or a stream that is
     // already open gives 0 without touching the file system.
     int open();
-    // Closes the stream, if one is open; an uncommitted replacement is removed.
+    // Closes the stream, if one is open, after writing out what is still
+    // held; an uncommitted replacement is dropped.
     void close();
     void setName(const char* name);
+    const char* name() const { return name_; }
     FILE* stream() const { return file_; }
 
-    // MODE_WRITE only: opens a new, empty file beside the named one for
-    // writing; the named file is not touched. 0 when the named file could not
-    // be replaced (it is read-only or not a plain file) or the new one cannot
-    // be created.
+    // MODE_WRITE only: opens the new contents of the named file for writing;
+    // the named file is not touched. 0 when the named file could not be
+    // replaced (it is read-only or not a plain file) or the new contents have
+    // nowhere to go.
     int openReplacement();
-    // Flushes the replacement to the disk, closes it and renames it over the
-    // named file. 1 only when every step succeeded; otherwise the replacement
-    // is removed and the named file keeps its former contents.
+    // Writes out what is held, puts the new contents in the named file's place
+    // once all of them are on the disk, and closes the stream. 1 only when
+    // every step succeeded; otherwise the named file keeps its former
+    // contents.
     int commitReplacement();
-    // MODE_WRITE only: removes the named file. 1 when it is gone, also when it
-    // was not there; 0 when it is read-only or cannot be removed.
-    int removeFile();
 
   protected:
     void setMode(SHORT mode) { mode_ = mode; }
 
+    // --- reading in blocks ---------------------------------------------------
+    // Makes at least wanted bytes (at most kReadBlock) available at
+    // readData(), where the file still has them; answers how many are. The
+    // end-of-file indicator is left as it was.
+    size_t fillTo(size_t wanted);
+    const char* readData() const { return readBuffer_ + readPos_; }
+    void consume(size_t count) { readPos_ += count; }
+    // True when the bytes available are the last of the file.
+    int atSourceEnd() const { return sourceEnded_; }
+    // The read that meets the end of the file: sets the stream's end-of-file
+    // indicator. Call with no bytes left available.
+    void meetEnd();
+
+    // --- writing in blocks -----------------------------------------------------
+    void putBytes(const char* bytes, size_t count);
+
+    enum { kReadBlock = 65536, kWriteBlock = 65536 };
+
   private:
+    void flushWrites();
     void discardReplacement();
 
     FILE* file_;
     char* name_;
     SHORT mode_;
-    char* replacementName_;  // the new file while a replacement is open
+    int replacing_;  // the stream holds an uncommitted replacement
+
+    char* readBuffer_;
+    size_t readPos_;
+    size_t readEnd_;
+    int sourceEnded_;
+
+    char* writeBuffer_;
+    size_t writeLength_;
 };
 
 #endif

@@ -24,28 +24,33 @@ PM_BEGIN_DECLS
 // when that file could be written.
 PMAPI APIRET DosDelete(PCSZ pszFile);
 
-// Opens a new, empty file for writing (*ppf, close-on-exec) that is to take
-// the place of pszFile; pszFile itself is not touched. The new file lies
-// beside the file that pszFile really is, a symbolic link resolved, and has
-// its permissions. Its name goes to pszNew: *pcbNew is the buffer's size and
-// becomes the name's (with the NUL); when it is too small, ERROR_BUFFER_OVERFLOW
-// and nothing is created. ERROR_ACCESS_DENIED when pszFile is read-only or is
-// not a plain file.
-PMAPI APIRET PmOpenReplacement(PCSZ pszFile, FILE** ppf, PSZ pszNew, PULONG pcbNew);
+// Opens a stream (*ppf, close-on-exec) for the new contents of pszFile;
+// pszFile itself is not touched until the commit. The new contents go to a
+// file beside the file that pszFile really is (a symbolic link resolved), with
+// its permissions and, where the process may give it away, its owner. That
+// file has no name until the commit where the file system allows, so a
+// process that dies meanwhile leaves nothing; elsewhere it is named
+// "<file>.<pid>-<n>.new", and such files of processes that are gone are
+// removed here. Where the folder takes no new file but pszFile may be
+// written, or pszFile has other hard links, the commit rewrites pszFile in
+// place. ERROR_ACCESS_DENIED when pszFile is read-only or is not a plain
+// file, ERROR_PATH_NOT_FOUND when its folder is missing.
+PMAPI APIRET PmOpenReplacement(PCSZ pszFile, FILE** ppf);
 
-// Flushes pf to the disk, closes it and renames the new file pszNew over the
-// file it was opened for, and then makes the rename durable. On a failure
-// before the rename (ERROR_DISK_FULL or ERROR_WRITE_FAULT for contents that
-// did not all reach the disk, a write that failed earlier included) the new
-// file is removed and the former file is as it was; a rename that could not be
-// made durable is a failure too, though the new file is then in place. A name
-// that PmOpenReplacement did not answer is refused with
-// ERROR_INVALID_PARAMETER, and nothing is done.
-PMAPI APIRET PmCommitReplacement(FILE* pf, PCSZ pszNew);
+// Flushes pf to the disk, closes it and puts the new contents in the place of
+// the file it was opened for (a rename, or the rewrite in place), and then
+// makes that durable. On a failure before the rename (ERROR_DISK_FULL or
+// ERROR_WRITE_FAULT for contents that did not all reach the disk, a write that
+// failed earlier included) nothing is left of the new contents and the former
+// file is as it was; a rename that could not be made durable is a failure too,
+// though the new file is then in place. A stream that PmOpenReplacement did
+// not answer is refused with ERROR_INVALID_PARAMETER, and left open.
+PMAPI APIRET PmCommitReplacement(FILE* pf);
 
-// Closes pf (when not NULL) and removes the new file pszNew, leaving the file
-// it was to replace as it is.
-PMAPI APIRET PmDiscardReplacement(FILE* pf, PCSZ pszNew);
+// Closes pf and drops the new contents, leaving the file it was to replace
+// as it is. ERROR_INVALID_PARAMETER, and nothing done, for a stream that
+// PmOpenReplacement did not answer.
+PMAPI APIRET PmDiscardReplacement(FILE* pf);
 
 PM_END_DECLS
 

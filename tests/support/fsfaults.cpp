@@ -1,12 +1,15 @@
 #include "fsfaults.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 namespace testsupport {
 
@@ -44,6 +47,26 @@ bool setImmutable(const std::string& path, bool on) {
     }
     close(fd);
     return done;
+}
+
+int asUnprivilegedOwner(const std::string& folder, const std::function<int()>& run) {
+    if (geteuid() != 0) {
+        return run();
+    }
+    const uid_t nobody = 65534;
+    return inChild([&] {
+        std::error_code error;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(folder, error)) {
+            if (lchown(item.path().c_str(), nobody, nobody) != 0) {
+                return kCannotSetUp;
+            }
+        }
+        if (error || lchown(folder.c_str(), nobody, nobody) != 0 || setgroups(0, nullptr) != 0 ||
+            setgid(nobody) != 0 || setuid(nobody) != 0) {
+            return kCannotSetUp;
+        }
+        return run();
+    });
 }
 
 }  // namespace testsupport

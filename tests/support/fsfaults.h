@@ -24,4 +24,10 @@ bool readOnlyBindMount(const std::string& folder);
 // Sets or clears the file's immutable attribute (root only).
 bool setImmutable(const std::string& path, bool on);
 
+// Runs the function as an unprivileged user who owns folder and everything
+// in it: as root, in a child that has handed them to the user nobody and
+// taken that user's ids; otherwise in this process as it is. The function's
+// result, or kCannotSetUp.
+int asUnprivilegedOwner(const std::string& folder, const std::function<int()>& run);
+
 }  // namespace testsupport

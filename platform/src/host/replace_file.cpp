@@ -1,14 +1,26 @@
 // PmOpenReplacement, PmCommitReplacement and PmDiscardReplacement: a file
 // written whole beside the one it replaces, and put in its place by a rename
 // once all of it is on the disk.
+//
+// The new file has no name until the commit where the file system allows it
+// (O_TMPFILE), so a process that dies while it writes leaves nothing behind.
+// Elsewhere it is named "<file>.<pid>-<n>.new", and such files of processes
+// that are gone are removed by the next replacement in that folder. A folder
+// that refuses new files, and a file with other hard links, are rewritten in
+// place instead: the new contents are kept aside in memory until the commit,
+// so that only the commit itself can leave the file half written.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,39 +32,125 @@ namespace {
 
 using pm::host::fileErrorFrom;
 
-// The new file is named after the one it replaces, with an ending of the
-// process and an attempt number: unique among the processes that save at the
-// same time, and telling the commit which file it is to replace.
 constexpr int kAttempts = 100;
 constexpr std::string_view kNewEnding = ".new";
 
-std::string replacementName(const std::string& target, long pid, int attempt) {
+enum class Kind {
+    Unnamed,  // an O_TMPFILE, linked in at the commit
+    Named,    // a file beside the target, renamed over it at the commit
+    InPlace,  // kept in memory, and written over the target at the commit
+};
+
+struct Pending {
+    Kind kind;
+    std::string target;
+    std::string name;   // Named: the new file
+    int targetFd = -1;  // InPlace: the target, open for writing
+};
+
+// The replacements this process has open, by their stream.
+class PendingTable {
+  public:
+    void add(FILE* pf, Pending pending) {
+        std::lock_guard lock(mutex_);
+        pending_.emplace(pf, std::move(pending));
+    }
+    std::optional<Pending> take(FILE* pf) {
+        std::lock_guard lock(mutex_);
+        auto found = pending_.find(pf);
+        if (found == pending_.end()) {
+            return std::nullopt;
+        }
+        Pending pending = std::move(found->second);
+        pending_.erase(found);
+        return pending;
+    }
+    bool holdsName(const std::string& name) const {
+        std::lock_guard lock(mutex_);
+        for (const auto& [pf, pending] : pending_) {
+            if (pending.kind == Kind::Named && pending.name == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::map<FILE*, Pending> pending_;
+};
+
+PendingTable& pendingTable() {
+    static auto* const table = new PendingTable;
+    return *table;
+}
+
+std::string newName(const std::string& target, long pid, int attempt) {
     return target + "." + std::to_string(pid) + "-" + std::to_string(attempt) + std::string(kNewEnding);
 }
 
 bool isDigits(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    return !text.empty() && text.size() < 12 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The file that a replacement's name was made for; none for a name of any
-// other form.
-std::optional<std::string> targetOf(std::string_view name) {
+// The process id in a name "<base>.<pid>-<n>.new"; none for any other name.
+std::optional<long> pidOfNewName(std::string_view name, std::string_view base) {
+    if (name.size() <= base.size() + 1 || name.substr(0, base.size()) != base || name[base.size()] != '.') {
+        return std::nullopt;
+    }
+    name.remove_prefix(base.size() + 1);
     if (name.size() <= kNewEnding.size() || name.substr(name.size() - kNewEnding.size()) != kNewEnding) {
         return std::nullopt;
     }
     name.remove_suffix(kNewEnding.size());
-    size_t dash = name.rfind('-');
-    if (dash == std::string_view::npos || !isDigits(name.substr(dash + 1))) {
+    size_t dash = name.find('-');
+    if (dash == std::string_view::npos || !isDigits(name.substr(0, dash)) ||
+        !isDigits(name.substr(dash + 1))) {
         return std::nullopt;
     }
-    name = name.substr(0, dash);
-    size_t dot = name.rfind('.');
-    // A file's name comes before the ending, never a folder's.
-    if (dot == std::string_view::npos || dot == 0 || name[dot - 1] == '/' ||
-        !isDigits(name.substr(dot + 1))) {
-        return std::nullopt;
+    return std::strtol(std::string(name.substr(0, dash)).c_str(), nullptr, 10);
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes the new files that earlier saves of target left when their
+// process died: only names of our own form, only plain files of this user,
+// only of processes that are gone (or of this one, when it holds no such
+// replacement open).
+void removeLeftovers(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const std::string base = baseOf(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
     }
-    return std::string(name.substr(0, dot));
+    const long self = static_cast<long>(::getpid());
+    while (const dirent* entry = ::readdir(dir)) {
+        std::optional<long> pid = pidOfNewName(entry->d_name, base);
+        if (!pid || *pid <= 0) {
+            continue;
+        }
+        const std::string path = folder + "/" + entry->d_name;
+        if (*pid == self ? pendingTable().holdsName(path)
+                         : (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH)) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid()) {
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
 }
 
 // Where the new file must lie: a file reached through a symbolic link is
@@ -72,10 +170,87 @@ APIRET realTarget(const char* file, std::string& target) {
     return NO_ERROR;
 }
 
+bool refusedByFolder(int err) {
+    return err == EACCES || err == EPERM;
+}
+
+// An unnamed file in the target's folder; -1 with errno where there is none.
+// Linking it in later goes through /proc, so without /proc there is none.
+int openUnnamed(const std::string& folder) {
+    if (::access("/proc/self/fd", X_OK) != 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+bool unnamedUnsupported(int err) {
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
+}
+
+// A named new file beside target, made with O_EXCL so that it is never
+// someone else's file; -1 with errno when none can be made.
+int openNamed(const std::string& target, std::string& name) {
+    const long pid = static_cast<long>(::getpid());
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        name = newName(target, pid, attempt);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives the unnamed file of fd a name beside target.
+APIRET linkUnnamed(int fd, const std::string& target, std::string& name) {
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    const long pid = static_cast<long>(::getpid());
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        name = newName(target, pid, attempt);
+        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return NO_ERROR;
+        }
+        if (errno != EEXIST) {
+            return fileErrorFrom(errno);
+        }
+    }
+    return ERROR_ACCESS_DENIED;
+}
+
+// Writes the contents of the memory file from over the file to: truncated,
+// written and synced.
+APIRET writeOver(int from, int to) {
+    const off_t size = ::lseek(from, 0, SEEK_END);
+    if (size < 0 || ::ftruncate(to, 0) != 0) {
+        return fileErrorFrom(errno);
+    }
+    char block[65536];
+    for (off_t at = 0; at < size;) {
+        ssize_t got = ::pread(from, block, sizeof block, at);
+        if (got <= 0) {
+            return got == 0 ? ERROR_WRITE_FAULT : fileErrorFrom(errno);
+        }
+        for (ssize_t put = 0; put < got;) {
+            ssize_t n = ::pwrite(to, block + put, static_cast<size_t>(got - put), at + put);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return n == 0 ? ERROR_WRITE_FAULT : fileErrorFrom(errno);
+            }
+            put += n;
+        }
+        at += got;
+    }
+    return ::fsync(to) == 0 ? NO_ERROR : fileErrorFrom(errno);
+}
+
 }  // namespace
 
-APIRET PmOpenReplacement(PCSZ pszFile, FILE** ppf, PSZ pszNew, PULONG pcbNew) {
-    if (pszFile == nullptr || ppf == nullptr || pcbNew == nullptr || (pszNew == nullptr && *pcbNew != 0)) {
+APIRET PmOpenReplacement(PCSZ pszFile, FILE** ppf) {
+    if (pszFile == nullptr || ppf == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
     *ppf = nullptr;
@@ -83,7 +258,7 @@ APIRET PmOpenReplacement(PCSZ pszFile, FILE** ppf, PSZ pszNew, PULONG pcbNew) {
         return ERROR_PATH_NOT_FOUND;
     }
     struct stat former {};
-    bool exists = ::stat(pszFile, &former) == 0;
+    const bool exists = ::stat(pszFile, &former) == 0;
     if (!exists && errno != ENOENT) {
         return fileErrorFrom(errno);
     }
@@ -101,54 +276,65 @@ APIRET PmOpenReplacement(PCSZ pszFile, FILE** ppf, PSZ pszNew, PULONG pcbNew) {
         target = pszFile;
     }
 
-    long pid = static_cast<long>(::getpid());
-    ULONG needed = static_cast<ULONG>(replacementName(target, pid, kAttempts - 1).size() + 1);
-    if (*pcbNew < needed) {
-        *pcbNew = needed;
-        return ERROR_BUFFER_OVERFLOW;
-    }
-
-    // In the same folder, so that the rename cannot cross file systems;
-    // O_EXCL keeps it from ever being someone else's file.
-    std::string name;
+    Pending pending{Kind::Unnamed, target, {}};
     int fd = -1;
-    for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
-        name = replacementName(target, pid, attempt);
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
+    // A rename would split a file with other hard links from them.
+    if (!(exists && former.st_nlink > 1)) {
+        removeLeftovers(target);
+        fd = openUnnamed(folderOf(target));
+        if (fd < 0 && unnamedUnsupported(errno)) {
+            pending.kind = Kind::Named;
+            fd = openNamed(target, pending.name);
+        }
+        if (fd < 0 && !(exists && refusedByFolder(errno))) {
+            // Only a folder on the way can be missing for a file being created.
+            return errno == ENOENT   ? ERROR_PATH_NOT_FOUND
+                   : errno == EEXIST ? ERROR_ACCESS_DENIED
+                                     : fileErrorFrom(errno);
         }
     }
     if (fd < 0) {
-        // Only a folder on the way can be missing for a file being created.
-        return errno == ENOENT   ? ERROR_PATH_NOT_FOUND
-               : errno == EEXIST ? ERROR_ACCESS_DENIED
-                                 : fileErrorFrom(errno);
-    }
-    if (exists) {
-        // Where the file system refuses, the new file keeps the usual
-        // permissions.
+        // The folder takes no new file, but the file itself may be written.
+        pending = Pending{Kind::InPlace, target, {}, ::open(target.c_str(), O_WRONLY | O_CLOEXEC)};
+        if (pending.targetFd < 0) {
+            return fileErrorFrom(errno);
+        }
+        fd = ::memfd_create("replacement", MFD_CLOEXEC);
+        if (fd < 0) {
+            APIRET rc = fileErrorFrom(errno);
+            ::close(pending.targetFd);
+            return rc;
+        }
+    } else if (exists) {
+        // The owner first, since a change of owner clears the set-id bits.
+        // Where the process may not give the file away, it becomes its own;
+        // where the file system refuses a mode, it keeps the usual one.
+        (void)::fchown(fd, former.st_uid, former.st_gid);
         (void)::fchmod(fd, former.st_mode & 07777);
     }
     FILE* stream = ::fdopen(fd, "wb");
     if (stream == nullptr) {
         APIRET rc = fileErrorFrom(errno);
         ::close(fd);
-        ::unlink(name.c_str());
+        if (pending.kind == Kind::Named) {
+            ::unlink(pending.name.c_str());
+        }
+        if (pending.targetFd >= 0) {
+            ::close(pending.targetFd);
+        }
         return rc;
     }
-    std::memcpy(pszNew, name.c_str(), name.size() + 1);
-    *pcbNew = static_cast<ULONG>(name.size() + 1);
+    pendingTable().add(stream, std::move(pending));
     *ppf = stream;
     return NO_ERROR;
 }
 
-APIRET PmCommitReplacement(FILE* pf, PCSZ pszNew) {
-    if (pf == nullptr || pszNew == nullptr) {
+APIRET PmCommitReplacement(FILE* pf) {
+    if (pf == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    std::optional<std::string> target = targetOf(pszNew);
-    if (!target) {
+    std::optional<Pending> pending = pendingTable().take(pf);
+    if (!pending) {
         return ERROR_INVALID_PARAMETER;
     }
     // A write that failed (a full disk) left the stream's error indicator
@@ -160,25 +346,50 @@ APIRET PmCommitReplacement(FILE* pf, PCSZ pszNew) {
             rc = fileErrorFrom(errno);
         }
     };
+    const int fd = ::fileno(pf);
     step(std::fflush(pf) == 0);
-    step(::fsync(fileno(pf)) == 0);
-    step(std::fclose(pf) == 0);
-    if (rc == NO_ERROR) {
-        step(std::rename(pszNew, target->c_str()) == 0);
-    }
-    if (rc != NO_ERROR) {
-        ::unlink(pszNew);
+    if (pending->kind == Kind::InPlace) {
+        if (rc == NO_ERROR) {
+            rc = writeOver(fd, pending->targetFd);
+        }
+        step(::close(pending->targetFd) == 0);
+        std::fclose(pf);
         return rc;
     }
-    return pm::host::syncFolderOf(*target);
+    step(::fsync(fd) == 0);
+    if (pending->kind == Kind::Unnamed && rc == NO_ERROR) {
+        rc = linkUnnamed(fd, pending->target, pending->name);
+        if (rc == NO_ERROR) {
+            pending->kind = Kind::Named;
+        }
+    }
+    step(std::fclose(pf) == 0);
+    if (rc == NO_ERROR && pending->kind == Kind::Named) {
+        step(std::rename(pending->name.c_str(), pending->target.c_str()) == 0);
+    }
+    if (rc != NO_ERROR) {
+        if (pending->kind == Kind::Named) {
+            ::unlink(pending->name.c_str());
+        }
+        return rc;
+    }
+    return pm::host::syncFolderOf(pending->target);
 }
 
-APIRET PmDiscardReplacement(FILE* pf, PCSZ pszNew) {
-    if (pszNew == nullptr || !targetOf(pszNew)) {
+APIRET PmDiscardReplacement(FILE* pf) {
+    if (pf == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    if (pf != nullptr) {
-        std::fclose(pf);
+    std::optional<Pending> pending = pendingTable().take(pf);
+    if (!pending) {
+        return ERROR_INVALID_PARAMETER;
     }
-    return ::unlink(pszNew) == 0 ? NO_ERROR : fileErrorFrom(errno);
+    std::fclose(pf);
+    if (pending->targetFd >= 0) {
+        ::close(pending->targetFd);
+    }
+    if (pending->kind == Kind::Named) {
+        return ::unlink(pending->name.c_str()) == 0 ? NO_ERROR : fileErrorFrom(errno);
+    }
+    return NO_ERROR;
 }

@@ -68,14 +68,18 @@ class SaveFailure : public ::testing::Test {
         EXPECT_EQ(folder.names(), std::vector<std::string>{"HKL.DAT"});
     }
 
-    // Runs the save with the profile's folder read-only; the save's result as
-    // kSaveFailed or kSaveSucceeded, or kCannotSetUp.
+    // Runs the save with the profile's folder and the profile read-only (a
+    // writable profile in a read-only folder is rewritten in place); the
+    // save's result as kSaveFailed or kSaveSucceeded, or kCannotSetUp.
     int saveInReadOnlyFolder(const std::function<int()>& saving) {
         if (geteuid() != 0) {
+            std::filesystem::permissions(profile(), std::filesystem::perms::owner_read);
             std::filesystem::permissions(
                 folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
             int result = saving() ? kSaveSucceeded : kSaveFailed;
             std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+            std::filesystem::permissions(
+                profile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
             return result;
         }
         return inChild([&] {
@@ -177,7 +181,7 @@ TEST_F(SaveFailure, DiskFullWhileWriting) {
     expectFormerProfileKept();  // outside the child, the folder was never touched
 }
 
-TEST_F(SaveFailure, RemovalOfTheProfileThatCannotBeDone) {
+TEST_F(SaveFailure, EmptyingAProfileThatCannotBeWritten) {
     EntryList builtInOnly(0, 0, kListBoxId);
     addFields(builtInOnly, kBuiltIn);
     int result = saveInReadOnlyFolder([&] { return builtInOnly.saveProfile(profile().c_str(), 0); });

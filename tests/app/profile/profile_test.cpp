@@ -255,13 +255,20 @@ TEST_F(Profile, SaveOfAnEmptyListFailsWithoutTouchingTheFile) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("NEW.DAT")));
 }
 
-TEST_F(Profile, SaveWithOnlyTheBuiltInEntryRemovesTheProfile) {
+TEST_F(Profile, SaveWithOnlyTheBuiltInEntryEmptiesOurProfile) {
     writeBytes(profile(), kWorkedExample);
     EXPECT_EQ(list.saveProfile(profile().c_str(), 0), 1);
-    EXPECT_FALSE(std::filesystem::exists(profile())) << "deleted entries would come back at the next start";
+    EXPECT_EQ(readBytes(profile()), "") << "deleted entries would come back at the next start";
     EXPECT_EQ(fieldsOf(*list.current()), kBuiltIn);
+    EntryList reloaded(0, 0, kListBoxId);
+    addFields(reloaded, kBuiltIn);
+    EXPECT_EQ(reloaded.loadProfile(profile().c_str()), 0);
+    EXPECT_EQ(entriesOf(reloaded), std::vector<Fields>{kBuiltIn});
 
-    // Nothing to remove is a success as well.
+    // Nothing to empty, and no file at all, are a success as well.
+    EXPECT_EQ(list.saveProfile(profile().c_str(), 0), 1);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"HKL.DAT"});
+    std::filesystem::remove(profile());
     EXPECT_EQ(list.saveProfile(profile().c_str(), 0), 1);
     EXPECT_TRUE(folder.names().empty());
 }
@@ -323,11 +330,12 @@ TEST_F(Profile, SaveOntoAFolderNamedLikeTheProfileFails) {
     EXPECT_EQ(list.saveProfile(profile().c_str(), 0), 0);
     EXPECT_TRUE(std::filesystem::is_directory(profile()));
     EXPECT_EQ(folder.names(), std::vector<std::string>{"HKL.DAT"});
-    // Nor can the built-in entry alone remove it.
+    // The built-in entry alone has nothing to write, and leaves it too.
     EntryList only(0, 0, kListBoxId);
     addFields(only, kBuiltIn);
-    EXPECT_EQ(only.saveProfile(profile().c_str(), 0), 0);
+    EXPECT_EQ(only.saveProfile(profile().c_str(), 0), 1);
     EXPECT_TRUE(std::filesystem::is_directory(profile()));
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"HKL.DAT"});
 }
 
 // Every kind of field at the greatest length the entry dialog can give, and

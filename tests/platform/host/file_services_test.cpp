@@ -146,23 +146,12 @@ class ReadOnlyFile {
 struct Replacement {
     APIRET rc = NO_ERROR;
     FILE* stream = nullptr;
-    std::string name;
 };
 
 Replacement openReplacement(const std::string& target) {
     Replacement r;
-    char buffer[1024] = {};
-    ULONG size = sizeof buffer;
-    r.rc = PmOpenReplacement(target.c_str(), &r.stream, buffer, &size);
-    if (r.rc == NO_ERROR) {
-        r.name = buffer;
-        EXPECT_EQ(size, r.name.size() + 1);
-    }
+    r.rc = PmOpenReplacement(target.c_str(), &r.stream);
     return r;
-}
-
-std::string folderOf(const std::string& path) {
-    return fs::path(path).parent_path().string();
 }
 
 class Replace : public ::testing::Test {
@@ -172,7 +161,7 @@ class Replace : public ::testing::Test {
     TempDir dir;
 };
 
-TEST_F(Replace, CommitPutsTheNewFileInPlaceInOneStepWithThePermissionsOfTheFormer) {
+TEST_F(Replace, CommitPutsTheNewContentsInPlaceInOneStepWithThePermissionsOfTheFormer) {
     writeFile(target(), "former", fs::perms(0640));
     ino_t formerInode = inodeOf(target());
     std::ifstream reader(target(), std::ios::binary);  // opened on the former file
@@ -180,12 +169,10 @@ TEST_F(Replace, CommitPutsTheNewFileInPlaceInOneStepWithThePermissionsOfTheForme
     Replacement r = openReplacement(target());
     ASSERT_EQ(r.rc, NO_ERROR);
     ASSERT_NE(r.stream, nullptr);
-    EXPECT_EQ(folderOf(r.name), dir.path());
-    EXPECT_EQ(readFile(r.name), "");
     EXPECT_EQ(readFile(target()), "former") << "opening the replacement must not touch the file";
 
     ASSERT_GT(std::fputs("new contents", r.stream), 0);
-    EXPECT_EQ(PmCommitReplacement(r.stream, r.name.c_str()), NO_ERROR);
+    EXPECT_EQ(PmCommitReplacement(r.stream), NO_ERROR);
 
     EXPECT_EQ(readFile(target()), "new contents");
     EXPECT_EQ(modeOf(target()), 0640u);
@@ -196,13 +183,38 @@ TEST_F(Replace, CommitPutsTheNewFileInPlaceInOneStepWithThePermissionsOfTheForme
               "former");
 }
 
+// Where the file system has unnamed files, the new contents have no name
+// until the commit: a process killed while it writes leaves nothing.
+TEST_F(Replace, TheNewContentsHaveNoNameUntilTheCommit) {
+    int probe = open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0) {
+        GTEST_SKIP() << "this file system has no unnamed files";
+    }
+    close(probe);
+    writeFile(target(), "former");
+    int result = inChild([&] {
+        Replacement r = openReplacement(target());
+        if (r.rc != NO_ERROR) {
+            return 1;
+        }
+        std::string bytes(100000, 'x');
+        std::fwrite(bytes.data(), 1, bytes.size(), r.stream);
+        std::fflush(r.stream);
+        raise(SIGKILL);
+        return 2;
+    });
+    EXPECT_EQ(result, 128 + SIGKILL);
+    EXPECT_EQ(readFile(target()), "former");
+    EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
+}
+
 TEST_F(Replace, AFileThatIsNotThereYetIsCreatedWithTheUsualPermissions) {
     mode_t mask = umask(022);
     Replacement r = openReplacement(target());
     umask(mask);
     ASSERT_EQ(r.rc, NO_ERROR);
     std::fputs("first", r.stream);
-    ASSERT_EQ(PmCommitReplacement(r.stream, r.name.c_str()), NO_ERROR);
+    ASSERT_EQ(PmCommitReplacement(r.stream), NO_ERROR);
     EXPECT_EQ(readFile(target()), "first");
     EXPECT_EQ(modeOf(target()), 0644u);
     EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
@@ -217,11 +229,10 @@ TEST_F(Replace, TheStreamIsCloseOnExecAndADiscardLeavesTheFormerFile) {
     EXPECT_NE(flags & FD_CLOEXEC, 0) << "a started program would inherit the stream";
     std::fputs("never committed", r.stream);
 
-    EXPECT_EQ(PmDiscardReplacement(r.stream, r.name.c_str()), NO_ERROR);
+    EXPECT_EQ(PmDiscardReplacement(r.stream), NO_ERROR);
     EXPECT_EQ(readFile(target()), "former");
     EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
-    // Gone already: a second discard finds nothing.
-    EXPECT_EQ(PmDiscardReplacement(nullptr, r.name.c_str()), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(PmDiscardReplacement(nullptr), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(Replace, ASymbolicLinkIsFollowedToWhereTheFileLiesAndKept) {
@@ -231,10 +242,8 @@ TEST_F(Replace, ASymbolicLinkIsFollowedToWhereTheFileLiesAndKept) {
 
     Replacement r = openReplacement(target());
     ASSERT_EQ(r.rc, NO_ERROR);
-    EXPECT_EQ(folderOf(r.name), fs::canonical(dir / "real").string())
-        << "beside the link the rename would replace the link itself";
     std::fputs("through the link", r.stream);
-    ASSERT_EQ(PmCommitReplacement(r.stream, r.name.c_str()), NO_ERROR);
+    ASSERT_EQ(PmCommitReplacement(r.stream), NO_ERROR);
 
     EXPECT_TRUE(fs::is_symlink(target()));
     EXPECT_EQ(fs::read_symlink(target()), "real/HKL.DAT");
@@ -243,40 +252,18 @@ TEST_F(Replace, ASymbolicLinkIsFollowedToWhereTheFileLiesAndKept) {
     EXPECT_EQ(contents(dir.path()), (std::vector<std::string>{"HKL.DAT", "real", "real/HKL.DAT"}));
 }
 
-TEST_F(Replace, ReplacementsAtTheSameTimeHaveNamesOfTheirOwn) {
+TEST_F(Replace, ReplacementsAtTheSameTimeDoNotMeet) {
     writeFile(target(), "former");
     Replacement first = openReplacement(target());
     Replacement second = openReplacement(target());
     ASSERT_EQ(first.rc, NO_ERROR);
     ASSERT_EQ(second.rc, NO_ERROR);
-    EXPECT_NE(first.name, second.name);
     std::fputs("first", first.stream);
     std::fputs("second", second.stream);
-    ASSERT_EQ(PmCommitReplacement(second.stream, second.name.c_str()), NO_ERROR);
-    ASSERT_EQ(PmCommitReplacement(first.stream, first.name.c_str()), NO_ERROR);
+    ASSERT_EQ(PmCommitReplacement(second.stream), NO_ERROR);
+    ASSERT_EQ(PmCommitReplacement(first.stream), NO_ERROR);
     EXPECT_EQ(readFile(target()), "first");
     EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
-}
-
-TEST_F(Replace, ABufferTooSmallIsAnsweredWithTheSizeNeededAndNothingIsCreated) {
-    writeFile(target(), "former");
-    FILE* stream = nullptr;
-    ULONG size = 0;
-    ASSERT_EQ(PmOpenReplacement(target().c_str(), &stream, nullptr, &size), ERROR_BUFFER_OVERFLOW);
-    EXPECT_EQ(stream, nullptr);
-    EXPECT_GT(size, target().size() + 1);
-    std::vector<char> small(target().size() + 1);
-    ULONG smallSize = static_cast<ULONG>(small.size());
-    EXPECT_EQ(PmOpenReplacement(target().c_str(), &stream, small.data(), &smallSize), ERROR_BUFFER_OVERFLOW);
-    EXPECT_EQ(smallSize, size);
-    EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
-
-    std::vector<char> buffer(size);
-    ULONG answered = size;
-    ASSERT_EQ(PmOpenReplacement(target().c_str(), &stream, buffer.data(), &answered), NO_ERROR);
-    EXPECT_EQ(answered, std::string(buffer.data()).size() + 1);
-    EXPECT_LE(answered, size);
-    EXPECT_EQ(PmDiscardReplacement(stream, buffer.data()), NO_ERROR);
 }
 
 TEST_F(Replace, WhatCannotBeReplacedIsRefusedAndNothingIsCreated) {
@@ -304,11 +291,9 @@ TEST_F(Replace, WhatCannotBeReplacedIsRefusedAndNothingIsCreated) {
         EXPECT_EQ(contents(d.path()), before);
     }
     FILE* stream = nullptr;
-    char buffer[64];
-    ULONG size = sizeof buffer;
-    EXPECT_EQ(PmOpenReplacement("", &stream, buffer, &size), ERROR_PATH_NOT_FOUND);
-    EXPECT_EQ(PmOpenReplacement(nullptr, &stream, buffer, &size), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(PmOpenReplacement(target().c_str(), nullptr, buffer, &size), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(PmOpenReplacement("", &stream), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(PmOpenReplacement(nullptr, &stream), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(PmOpenReplacement(target().c_str(), nullptr), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(stream, nullptr);
     EXPECT_TRUE(contents(dir.path()).empty());
 }
@@ -356,7 +341,7 @@ TEST_F(Replace, AWriteThatDoesNotReachTheDiskLeavesTheFormerFileAndNothingBeside
             setvbuf(r.stream, nullptr, _IOFBF, 8192);
             std::string bytes(c.bytes, 'x');
             std::fwrite(bytes.data(), 1, bytes.size(), r.stream);
-            APIRET rc = PmCommitReplacement(r.stream, r.name.c_str());
+            APIRET rc = PmCommitReplacement(r.stream);
             return rc == NO_ERROR ? kCommitSucceeded : static_cast<int>(rc);
         });
         ASSERT_NE(result, kCannotSetUp);
@@ -367,7 +352,7 @@ TEST_F(Replace, AWriteThatDoesNotReachTheDiskLeavesTheFormerFileAndNothingBeside
     }
 }
 
-TEST_F(Replace, ARenameThatFailsRemovesTheNewFile) {
+TEST_F(Replace, ARenameThatFailsLeavesNoNewFile) {
     writeFile(target(), "former");
     Replacement r = openReplacement(target());
     ASSERT_EQ(r.rc, NO_ERROR);
@@ -378,14 +363,19 @@ TEST_F(Replace, ARenameThatFailsRemovesTheNewFile) {
     fs::create_directory(target());
     writeFile(dir / "HKL.DAT/inside", "kept");
 
-    EXPECT_EQ(PmCommitReplacement(r.stream, r.name.c_str()), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(PmCommitReplacement(r.stream), ERROR_ACCESS_DENIED);
     EXPECT_EQ(readFile(dir / "HKL.DAT/inside"), "kept");
     EXPECT_EQ(contents(dir.path()), (std::vector<std::string>{"HKL.DAT", "HKL.DAT/inside"}));
 }
 
-TEST_F(Replace, AReadOnlyFolderLetsNoReplacementBeCreated) {
+TEST_F(Replace, AReadOnlyFolderAndFileLetNoReplacementBeMade) {
     writeFile(target(), "former");
     int result = withReadOnlyFolder(dir.path(), [&] {
+        // Below root the file is made read-only as well: a writable one
+        // would be rewritten in place.
+        if (geteuid() != 0) {
+            fs::permissions(target(), fs::perms::owner_read);
+        }
         Replacement r = openReplacement(target());
         return r.stream == nullptr ? static_cast<int>(r.rc) : kCommitSucceeded;
     });
@@ -397,27 +387,120 @@ TEST_F(Replace, AReadOnlyFolderLetsNoReplacementBeCreated) {
     EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
 }
 
-TEST_F(Replace, NamesThatNoReplacementHasAreNeitherCommittedNorRemoved) {
-    writeFile(target(), "former");
-    const char* names[] = {"HKL.DAT",        "HKL.DAT.new",    "HKL.DAT.12-x.new",
-                           "HKL.DAT.12.new", "HKL.DAT.-3.new", ".12-3.new"};
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        std::string path = dir / name;
-        std::string expected = path == target() ? "former" : "someone's";
-        writeFile(path, expected);
-        FILE* stream = std::tmpfile();
-        ASSERT_NE(stream, nullptr);
-        EXPECT_EQ(PmCommitReplacement(stream, path.c_str()), ERROR_INVALID_PARAMETER);
-        EXPECT_EQ(PmDiscardReplacement(stream, path.c_str()), ERROR_INVALID_PARAMETER);
-        EXPECT_EQ(std::fclose(stream), 0) << "a refused call must leave the stream open";
-        EXPECT_EQ(readFile(path), expected);
-        EXPECT_EQ(readFile(target()), "former");
-        if (path != target()) {
-            fs::remove(path);
+// A folder that takes no new file (a shared install) with a file that its
+// user may write, and a file with other hard links, which a rename would
+// split: both are rewritten in place, as the same file.
+TEST_F(Replace, AFileThatCannotBeReplacedByARenameIsRewrittenInPlace) {
+    struct Case {
+        const char* what;
+        bool readOnlyFolder;
+        bool hardLink;
+    };
+    const Case cases[] = {{"a folder that takes no new file", true, false},
+                          {"a second hard link", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        const std::string file = d / "HKL.DAT";
+        writeFile(file, "former contents, longer than the new", fs::perms(0640));
+        if (c.hardLink) {
+            fs::create_hard_link(file, d / "other-name");
         }
+        const ino_t inode = inodeOf(file);
+        int result = testsupport::asUnprivilegedOwner(d.path(), [&] {
+            if (c.readOnlyFolder) {
+                fs::permissions(d.path(), fs::perms::owner_read | fs::perms::owner_exec);
+            }
+            Replacement r = openReplacement(file);
+            if (r.rc != NO_ERROR) {
+                return kOpenFailed;
+            }
+            std::fputs("new contents", r.stream);
+            APIRET rc = PmCommitReplacement(r.stream);
+            return rc == NO_ERROR ? kCommitSucceeded : static_cast<int>(rc);
+        });
+        fs::permissions(d.path(), fs::perms::owner_all);
+        ASSERT_NE(result, kCannotSetUp);
+        EXPECT_EQ(result, kCommitSucceeded);
+        EXPECT_EQ(readFile(file), "new contents");
+        EXPECT_EQ(inodeOf(file), inode);
+        EXPECT_EQ(modeOf(file), 0640u);
+        if (c.hardLink) {
+            EXPECT_EQ(readFile(d / "other-name"), "new contents");
+        }
+        EXPECT_EQ(contents(d.path()).size(), c.hardLink ? 2u : 1u) << "something was left beside";
     }
-    EXPECT_EQ(PmCommitReplacement(nullptr, (dir / "HKL.DAT.1-0.new").c_str()), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(Replace, TheOwnerIsKeptWhereTheProcessMayGiveTheFileAway) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    writeFile(target(), "former", fs::perms(0640));
+    ASSERT_EQ(chown(target().c_str(), 65534, 65534), 0);
+    Replacement r = openReplacement(target());
+    ASSERT_EQ(r.rc, NO_ERROR);
+    std::fputs("new contents", r.stream);
+    ASSERT_EQ(PmCommitReplacement(r.stream), NO_ERROR);
+    struct stat st {};
+    ASSERT_EQ(stat(target().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A process that died between naming its new file and the rename left it
+// behind: the next replacement in that folder removes it, and only what has
+// exactly that form.
+TEST_F(Replace, NewFilesOfProcessesThatAreGoneAreRemovedByTheNextReplacement) {
+    writeFile(target(), "former");
+    pid_t dead = fork();
+    if (dead == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string gone = std::to_string(dead);
+    const std::vector<std::string> leftovers = {"HKL.DAT." + gone + "-0.new", "HKL.DAT." + gone + "-17.new"};
+    for (const std::string& name : leftovers) {
+        writeFile(dir / name, "half a profile");
+    }
+    // Of a process that is alive, of another file, or of another form.
+    std::vector<std::string> kept = {"HKL.DAT.1-0.new",
+                                     "OTHER.DAT." + gone + "-0.new",
+                                     "HKL.DAT." + gone + ".new",
+                                     "HKL.DAT." + gone + "-x.new",
+                                     "HKL.DAT." + gone + "-0.old",
+                                     "xHKL.DAT." + gone + "-0.new"};
+    for (const std::string& name : kept) {
+        writeFile(dir / name, "someone's");
+    }
+    fs::create_directory(dir / ("HKL.DAT." + gone + "-1.new"));
+    fs::create_symlink("HKL.DAT", dir / ("HKL.DAT." + gone + "-2.new"));
+    kept.push_back("HKL.DAT." + gone + "-1.new");
+    kept.push_back("HKL.DAT." + gone + "-2.new");
+
+    Replacement r = openReplacement(target());
+    ASSERT_EQ(r.rc, NO_ERROR);
+    std::fputs("new contents", r.stream);
+    ASSERT_EQ(PmCommitReplacement(r.stream), NO_ERROR);
+
+    std::vector<std::string> expected = kept;
+    expected.push_back("HKL.DAT");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(contents(dir.path()), expected);
+    EXPECT_EQ(readFile(target()), "new contents");
+}
+
+TEST_F(Replace, AStreamThatIsNoReplacementIsRefusedAndLeftOpen) {
+    writeFile(target(), "former");
+    FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(PmCommitReplacement(stream), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(PmDiscardReplacement(stream), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(std::fclose(stream), 0) << "a refused call must leave the stream open";
+    EXPECT_EQ(PmCommitReplacement(nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(readFile(target()), "former");
     EXPECT_EQ(contents(dir.path()), std::vector<std::string>{"HKL.DAT"});
 }
 
