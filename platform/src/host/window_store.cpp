@@ -157,21 +157,14 @@ bool storePlacement(std::string_view application, std::string_view key, const St
     }
     std::string path = configFilePath(kWindowStoreFile);
     FILE* file = nullptr;
-    std::vector<char> newName(path.size() + 64);
-    ULONG cbNew = static_cast<ULONG>(newName.size());
-    APIRET rc = PmOpenReplacement(path.c_str(), &file, newName.data(), &cbNew);
-    if (rc == ERROR_BUFFER_OVERFLOW) {
-        newName.resize(cbNew);
-        rc = PmOpenReplacement(path.c_str(), &file, newName.data(), &cbNew);
-    }
-    if (rc != NO_ERROR) {
+    if (PmOpenReplacement(path.c_str(), &file) != NO_ERROR) {
         return false;
     }
     if (std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) {
-        PmDiscardReplacement(file, newName.data());
+        PmDiscardReplacement(file);
         return false;
     }
-    return PmCommitReplacement(file, newName.data()) == NO_ERROR;
+    return PmCommitReplacement(file) == NO_ERROR;
 }
 
 }  // namespace pm::host
