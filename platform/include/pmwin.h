@@ -483,6 +483,8 @@ PMAPI BOOL WinIsWindowEnabled(HWND hwnd);
 PMAPI BOOL WinInvalidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren);
 PMAPI BOOL WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
 PMAPI HWND WinQueryFocus(HWND hwndDesktop);
+PMAPI BOOL WinSetCapture(HWND hwndDesktop, HWND hwnd);
+PMAPI HWND WinQueryCapture(HWND hwndDesktop);
 PMAPI BOOL WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
 PMAPI HWND WinQueryActiveWindow(HWND hwndDesktop);
 PMAPI LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);

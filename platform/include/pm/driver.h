@@ -8,6 +8,7 @@
 #define PM_DRIVER_H
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,16 @@
 
 #define PM_DRIVER_API __attribute__((visibility("default")))
 
+namespace pm::presenter {
+class Presenter;
+}
+
+// Most calls work any presenter. Those that script time, idle actions and
+// the host's side (whenIdle, pendingIdleActions, advanceClock, after,
+// stalled, refuseSystemHook, hostKeys, appearOnStart, startedPrograms) need
+// the headless one;
+// under another presenter they end the process with a message on standard
+// error.
 namespace pm::driver {
 
 // --- the desktop ---------------------------------------------------------------
@@ -23,6 +34,10 @@ namespace pm::driver {
 // the started-program record, clears scripted input and restarts the clock.
 // For tests that share one process.
 PM_DRIVER_API void resetDesktop();
+// Puts another presenter in place (a test's own); answers the one it
+// replaces, so that the test can put it back.
+PM_DRIVER_API std::unique_ptr<presenter::Presenter> replacePresenter(
+    std::unique_ptr<presenter::Presenter> presenter);
 
 // Refuses (or again grants) the system-wide keys that the first input hook on
 // the system queue asks for: WinSetHook then fails, as it does for a second
@@ -80,7 +95,15 @@ PM_DRIVER_API bool stalled();
 
 // --- host windows (other applications' windows) -----------------------------------
 
+// What the host does to its windows, as a presenter reports it (titles in
+// UTF-8). Each keeps the window's switch-list item in step.
 PM_DRIVER_API HWND createHostWindow(const std::string& title, bool visible = true, PID pid = 0);
+PM_DRIVER_API bool setHostWindowTitle(HWND hwnd, const std::string& title);
+PM_DRIVER_API bool setHostWindowVisible(HWND hwnd, bool visible);
+PM_DRIVER_API bool setHostWindowMinimized(HWND hwnd, bool minimized);
+PM_DRIVER_API bool destroyHostWindow(HWND hwnd);
+// The user activates a host window (clicks into it, say).
+PM_DRIVER_API bool activateHostWindow(HWND hwnd);
 // The WM_CHAR messages that reached the application behind a host window.
 PM_DRIVER_API std::vector<QMSG> hostKeys(HWND hwnd);
 // Makes a host window with this title appear when a started program's or an

@@ -224,11 +224,12 @@ void startKeyboardMenuMode(HWND root) {
 
 // --- activation and focus --------------------------------------------------------------
 
-MRESULT onActivate(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+MRESULT onActivate(HWND hwnd, MPARAM mp1, MPARAM) {
     MenuState* s = stateOf(hwnd);
     if (s != nullptr && isPopup(*s) && !SHORT1FROMMP(mp1)) {
         HWND root = rootOf(hwnd);
-        if (root != NULLHANDLE && !inChain(root, HWNDFROMMP(mp2))) {
+        // The window taking the activation is already the active one.
+        if (root != NULLHANDLE && !inChain(root, WinQueryActiveWindow(HWND_DESKTOP))) {
             // Closing now would pull the activation back from the window
             // that is taking it; close once the activation has moved.
             WinPostMsg(root, MM_ENDMENUMODE, MPFROM2SHORT(TRUE, 0), MPFROMSHORT(kEndedByClickElsewhere));

@@ -21,6 +21,7 @@ class DefaultScope {
 MRESULT setWindowParams(Window& w, const WNDPARAMS& wp) {
     if (wp.fsStatus & WPM_TEXT) {
         w.text = std::string(pm::core::textOf(wp));
+        desktop().noteText(w.hwnd, w.text);
     }
     return MRFROMSHORT(TRUE);
 }

@@ -10,10 +10,7 @@ BOOL WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod) {
         return FALSE;
     }
     // The first hook takes the system-wide keys from the host, which may
-    // refuse them (another program holds them).
-    if (!desktop().hasHooks() && !desktop().presenter().installSystemHook()) {
-        return FALSE;
-    }
+    // refuse them (another program holds them): see Desktop::setHook.
     return desktop().setHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod) ? TRUE : FALSE;
 }
 
@@ -21,11 +18,5 @@ BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod) {
     if (hab == NULLHANDLE || hmq != NULLHANDLE || iHook != HK_INPUT || pfnHook == nullptr) {
         return FALSE;
     }
-    if (!desktop().releaseHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod)) {
-        return FALSE;
-    }
-    if (!desktop().hasHooks()) {
-        desktop().presenter().releaseSystemHook();
-    }
-    return TRUE;
+    return desktop().releaseHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod) ? TRUE : FALSE;
 }

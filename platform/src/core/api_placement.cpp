@@ -18,10 +18,20 @@ using namespace pm::core;  // the metrics
 
 namespace {
 
-void showWindow(Window& w, bool show) {
+// Gathers what one WinSetWindowPos changes into one report to the presenter
+// per window.
+class PlacementBatch {
+  public:
+    PlacementBatch() { desktop().beginPlacement(); }
+    ~PlacementBatch() { desktop().endPlacement(); }
+    PlacementBatch(const PlacementBatch&) = delete;
+    PlacementBatch& operator=(const PlacementBatch&) = delete;
+};
+
+bool showWindow(Window& w, bool show) {
     bool visible = w.hasStyle(WS_VISIBLE);
     if (visible == show) {
-        return;
+        return false;
     }
     HWND hwnd = w.hwnd;
     if (show) {
@@ -29,10 +39,12 @@ void showWindow(Window& w, bool show) {
     } else {
         w.style &= ~WS_VISIBLE;
     }
-    desktop().send(w, WM_SHOW, MPFROMSHORT(show ? TRUE : FALSE), nullptr);
+    desktop().notePlacement(hwnd, show ? SWP_SHOW : SWP_HIDE);
+    desktop().callWindowProc(w, WM_SHOW, MPFROMSHORT(show ? TRUE : FALSE), nullptr);
     if (!show && desktop().find(hwnd) != nullptr) {
         desktop().focusLeaving(hwnd);
     }
+    return true;
 }
 
 void resize(Window& w, LONG cx, LONG cy) {
@@ -43,7 +55,17 @@ void resize(Window& w, LONG cx, LONG cy) {
     LONG oldCy = w.cy;
     w.cx = cx;
     w.cy = cy;
-    desktop().send(w, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(cx, cy));
+    desktop().notePlacement(w.hwnd, SWP_SIZE);
+    desktop().callWindowProc(w, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(cx, cy));
+}
+
+void move(Window& w, LONG x, LONG y) {
+    if (w.x == x && w.y == y) {
+        return;
+    }
+    w.x = x;
+    w.y = y;
+    desktop().notePlacement(w.hwnd, SWP_MOVE);
 }
 
 void rememberRestorePosition(Window& w) {
@@ -52,6 +74,15 @@ void rememberRestorePosition(Window& w) {
         w.restoreY = w.y;
         w.restoreCx = w.cx;
         w.restoreCy = w.cy;
+    }
+}
+
+void reorder(Window& w, HWND insertBehind) {
+    Window* parent = desktop().resolve(w.parent);
+    std::vector<HWND> before = parent != nullptr ? parent->children : std::vector<HWND>{};
+    pm::core::placeInZOrder(w, insertBehind);
+    if (parent != nullptr && parent->children != before) {
+        desktop().notePlacement(w.hwnd, SWP_ZORDER);
     }
 }
 
@@ -84,25 +115,31 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     if (w == nullptr) {
         return FALSE;
     }
+    PlacementBatch batch;
     if (fl & SWP_MINIMIZE) {
-        rememberRestorePosition(*w);
-        w->style = (w->style & ~WS_MAXIMIZED) | WS_MINIMIZED;
-        d.send(*w, WM_MINMAXFRAME, MPFROMHWND(hwnd), nullptr);
+        if (!w->hasStyle(WS_MINIMIZED)) {
+            rememberRestorePosition(*w);
+            w->style = (w->style & ~WS_MAXIMIZED) | WS_MINIMIZED;
+            d.notePlacement(hwnd, SWP_MINIMIZE);
+        }
+        d.callWindowProc(*w, WM_MINMAXFRAME, MPFROMHWND(hwnd), nullptr);
         d.focusLeaving(hwnd);
     } else if (fl & SWP_MAXIMIZE) {
         rememberRestorePosition(*w);
+        if (!w->hasStyle(WS_MAXIMIZED)) {
+            d.notePlacement(hwnd, SWP_MAXIMIZE);
+        }
         w->style = (w->style & ~WS_MINIMIZED) | WS_MAXIMIZED;
         Window* parent = d.resolve(w->parent);
-        w->x = 0;
-        w->y = 0;
+        move(*w, 0, 0);
         resize(*w, parent ? parent->cx : w->cx, parent ? parent->cy : w->cy);
     } else if (fl & SWP_RESTORE) {
         if (w->hasStyle(WS_MINIMIZED) || w->hasStyle(WS_MAXIMIZED)) {
             bool wasMaximized = w->hasStyle(WS_MAXIMIZED);
             w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
+            d.notePlacement(hwnd, SWP_RESTORE);
             if (wasMaximized) {
-                w->x = w->restoreX;
-                w->y = w->restoreY;
+                move(*w, w->restoreX, w->restoreY);
                 resize(*w, w->restoreCx, w->restoreCy);
             }
         }
@@ -111,8 +148,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         return TRUE;
     }
     if (fl & SWP_MOVE) {
-        w->x = x;
-        w->y = y;
+        move(*w, x, y);
     }
     if (fl & SWP_SIZE) {
         resize(*w, cx < 0 ? 0 : cx, cy < 0 ? 0 : cy);
@@ -121,7 +157,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         return TRUE;
     }
     if (fl & SWP_ZORDER) {
-        pm::core::placeInZOrder(*w, hwndInsertBehind);
+        reorder(*w, hwndInsertBehind);
     }
     if (fl & SWP_SHOW) {
         showWindow(*w, true);
@@ -217,7 +253,7 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
     } else {
         w->style |= WS_DISABLED;
     }
-    desktop().send(*w, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
+    desktop().callWindowProc(*w, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
     return TRUE;
 }
 
@@ -230,6 +266,14 @@ BOOL WinInvalidateRect(HWND hwnd, PRECTL, BOOL) {
     // The presenters draw the window tree from its state; there is nothing to
     // mark here beyond checking the handle.
     return desktop().resolve(hwnd) != nullptr ? TRUE : FALSE;
+}
+
+BOOL WinSetCapture(HWND, HWND hwnd) {
+    return desktop().setCapture(hwnd) ? TRUE : FALSE;
+}
+
+HWND WinQueryCapture(HWND) {
+    return desktop().capture();
 }
 
 BOOL WinSetFocus(HWND, HWND hwndNewFocus) {
@@ -284,7 +328,7 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam) {
         return FALSE;
     }
     pm::core::setPresParam(*w, id, pbParam, cbParam);
-    desktop().send(*w, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
+    desktop().callWindowProc(*w, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
     return TRUE;
 }
 
@@ -308,6 +352,6 @@ BOOL WinRemovePresParam(HWND hwnd, ULONG id) {
     if (w == nullptr || !pm::core::removePresParam(*w, id)) {
         return FALSE;
     }
-    desktop().send(*w, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
+    desktop().callWindowProc(*w, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
     return TRUE;
 }

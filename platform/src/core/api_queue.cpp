@@ -5,7 +5,6 @@
 // the caller never sees it.
 #include "core/builtin.h"
 #include "core/desktop.h"
-#include "core/trace.h"
 
 using pm::core::desktop;
 using pm::core::Window;
@@ -63,6 +62,8 @@ BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULO
     if (queue == nullptr || pqmsg == nullptr) {
         return FALSE;
     }
+    // A program that only peeks still sees the host's input.
+    desktop().presenter().pump();
     return takeMessage(*queue, *pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, (fl & PM_REMOVE) != 0)
                ? TRUE
                : FALSE;
@@ -76,8 +77,7 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
     if (w == nullptr) {
         return nullptr;
     }
-    pm::core::TraceScope trace(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, "dispatch");
-    return desktop().send(*w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, pm::core::Delivery::Posted);
+    return desktop().callWindowProc(*w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, pm::core::Delivery::Posted);
 }
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -108,8 +108,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (w->thread != std::this_thread::get_id()) {
         return nullptr;
     }
-    pm::core::TraceScope trace(hwnd, msg, mp1, mp2, "send");
-    return desktop().send(*w, msg, mp1, mp2);
+    return desktop().callWindowProc(*w, msg, mp1, mp2);
 }
 
 ULONG WinQueryMsgTime(HAB) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/desktop.h"
+#include "core/hostwindow.h"
 #include "pmdos.h"
 #include "pmshapi.h"
 
@@ -50,6 +51,16 @@ ULONG WinSwitchToProgram(HSWITCH hswitch) {
         return ERROR_INVALID_HANDLE;
     }
     HWND hwnd = item->hwnd;
+    if (pm::core::isHostWindow(hwnd)) {
+        // Another application's window: only the host can bring it forward;
+        // the presenter reports the activation back when it happens.
+        auto& presenter = desktop().presenter();
+        bool minimized = (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) != 0;
+        if (minimized && !presenter.restoreHostWindow(hwnd)) {
+            return ERROR_INVALID_HANDLE;
+        }
+        return presenter.activateHostWindow(hwnd) ? NO_ERROR : ERROR_INVALID_HANDLE;
+    }
     ULONG fl = SWP_ACTIVATE | SWP_ZORDER | SWP_SHOW;
     if (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) {
         fl |= SWP_RESTORE;

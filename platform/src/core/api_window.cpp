@@ -145,11 +145,23 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
     if (w == nullptr || parent == nullptr || desktop().isAncestor(hwnd, parent->hwnd)) {
         return FALSE;
     }
+    bool wasTop = w->parent == HWND_DESKTOP;
+    bool isTop = parent->hwnd == HWND_DESKTOP;
+    if (wasTop && !isTop) {
+        if (auto* p = desktop().listener()) {
+            p->windowDestroyed(hwnd);  // no longer a window of the presenter's
+        }
+    }
     if (Window* old = desktop().resolve(w->parent)) {
         std::erase(old->children, hwnd);
     }
     w->parent = parent->hwnd;
     pm::core::placeInZOrder(*w, HWND_TOP);
+    if (isTop && !wasTop) {
+        if (auto* p = desktop().listener()) {
+            p->windowCreated(hwnd);
+        }
+    }
     return TRUE;
 }
 
@@ -187,7 +199,7 @@ LONG WinQueryWindowTextLength(HWND hwnd) {
     }
     WNDPARAMS wp{};
     wp.fsStatus = WPM_CCHTEXT;
-    desktop().send(*w, WM_QUERYWINDOWPARAMS, &wp, nullptr);
+    desktop().callWindowProc(*w, WM_QUERYWINDOWPARAMS, &wp, nullptr);
     return static_cast<LONG>(wp.cchText);
 }
 
@@ -204,7 +216,7 @@ LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
     wp.fsStatus = WPM_TEXT;
     wp.cchText = static_cast<ULONG>(cchBufferMax);
     wp.pszText = pchBuffer;
-    desktop().send(*w, WM_QUERYWINDOWPARAMS, &wp, nullptr);
+    desktop().callWindowProc(*w, WM_QUERYWINDOWPARAMS, &wp, nullptr);
     pchBuffer[cchBufferMax - 1] = '\0';
     return static_cast<LONG>(strnlen(pchBuffer, static_cast<size_t>(cchBufferMax)));
 }
@@ -218,7 +230,7 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
     wp.fsStatus = WPM_TEXT;
     wp.pszText = const_cast<PSZ>(pszText != nullptr ? pszText : "");
     wp.cchText = static_cast<ULONG>(std::strlen(wp.pszText));
-    return desktop().send(*w, WM_SETWINDOWPARAMS, &wp, nullptr) != nullptr ? TRUE : FALSE;
+    return desktop().callWindowProc(*w, WM_SETWINDOWPARAMS, &wp, nullptr) != nullptr ? TRUE : FALSE;
 }
 
 // --- window words ------------------------------------------------------------------

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/codepage.h"
+#include "core/from_presenter.h"
 #include "core/lifecycle.h"
+#include "core/trace.h"
 #include "presenter/select.h"
 
 namespace pm::core {
@@ -26,20 +29,97 @@ Desktop::Desktop() {
 }
 
 presenter::Presenter& Desktop::presenter() {
+    if (presenter::Presenter* p = current_.load(std::memory_order_acquire)) {
+        return *p;
+    }
+    std::lock_guard lock(presenterMutex_);
     if (!presenter_) {
         presenter_ = presenter::createDefault();
         auto size = presenter_->screenSize();
         desktopWindow_->cx = size.cx;
         desktopWindow_->cy = size.cy;
+        current_.store(presenter_.get(), std::memory_order_release);
     }
     return *presenter_;
 }
 
-void Desktop::setPresenter(std::unique_ptr<presenter::Presenter> presenter) {
-    presenter_ = std::move(presenter);
+std::unique_ptr<presenter::Presenter> Desktop::setPresenter(std::unique_ptr<presenter::Presenter> presenter) {
+    std::lock_guard lock(presenterMutex_);
+    std::swap(presenter_, presenter);
     auto size = presenter_->screenSize();
     desktopWindow_->cx = size.cx;
     desktopWindow_->cy = size.cy;
+    current_.store(presenter_.get(), std::memory_order_release);
+    return presenter;
+}
+
+presenter::Presenter* Desktop::listener() {
+    return fromPresenter_ > 0 ? nullptr : &presenter();
+}
+
+FromPresenter::FromPresenter() {
+    desktop().enterFromPresenter();
+}
+
+FromPresenter::~FromPresenter() {
+    desktop().leaveFromPresenter();
+}
+
+void Desktop::notePlacement(HWND hwnd, ULONG fl) {
+    Window* w = find(hwnd);
+    if (fl == 0 || w == nullptr || w->parent != HWND_DESKTOP || listener() == nullptr) {
+        return;
+    }
+    if (placementDepth_ > 0) {
+        auto it = std::find_if(pendingPlacements_.begin(), pendingPlacements_.end(),
+                               [&](const auto& p) { return p.first == hwnd; });
+        if (it != pendingPlacements_.end()) {
+            it->second |= fl;
+        } else {
+            pendingPlacements_.emplace_back(hwnd, fl);
+        }
+        return;
+    }
+    SWP swp{};
+    swp.hwnd = hwnd;
+    swp.fl = fl;
+    swp.x = w->x;
+    swp.y = w->y;
+    swp.cx = w->cx;
+    swp.cy = w->cy;
+    const auto& order = desktopWindow_->children;
+    auto at = std::find(order.begin(), order.end(), hwnd);
+    swp.hwndInsertBehind = at == order.begin() || at == order.end() ? HWND_TOP : *std::prev(at);
+    presenter().windowPosChanged(hwnd, swp);
+}
+
+void Desktop::endPlacement() {
+    if (--placementDepth_ > 0) {
+        return;
+    }
+    std::vector<std::pair<HWND, ULONG>> pending;
+    pending.swap(pendingPlacements_);
+    for (const auto& [hwnd, fl] : pending) {
+        notePlacement(hwnd, fl);
+    }
+}
+
+void Desktop::noteIcon(HWND hwnd, ULONG iconId) {
+    Window* w = find(hwnd);
+    if (w != nullptr && w->parent == HWND_DESKTOP) {
+        if (presenter::Presenter* p = listener()) {
+            p->windowIconChanged(hwnd, iconId);
+        }
+    }
+}
+
+void Desktop::noteText(HWND hwnd, std::string_view cp850) {
+    Window* w = find(hwnd);
+    if (w != nullptr && w->parent == HWND_DESKTOP) {
+        if (presenter::Presenter* p = listener()) {
+            p->windowTextChanged(hwnd, cp850ToUtf8(cp850));
+        }
+    }
 }
 
 // --- anchor blocks and queues ------------------------------------------------
@@ -219,10 +299,11 @@ HWND Desktop::topLevelOf(HWND hwnd) {
 
 // --- message calls ----------------------------------------------------------------------
 
-MRESULT Desktop::send(Window& window, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery delivery) {
+MRESULT Desktop::callWindowProc(Window& window, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery delivery) {
     if (window.proc == nullptr) {
         return nullptr;
     }
+    TraceScope trace(window.hwnd, msg, mp1, mp2, delivery == Delivery::Posted ? "posted" : "sent");
     deliveries_.push_back({delivery, defaultDepth_ > 0});
     // Default processing belongs to the procedure that called it, not to the
     // procedures it sends to.
@@ -250,7 +331,8 @@ bool Desktop::post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     q.msg = msg;
     q.mp1 = mp1;
     q.mp2 = mp2;
-    q.time = presenter_ ? presenter_->now() : 0;
+    presenter::Presenter* p = current_.load(std::memory_order_acquire);
+    q.time = p != nullptr ? p->now() : 0;
     it->second->post(q);
     return true;
 }
@@ -266,11 +348,34 @@ bool Desktop::sentFromDefaultProcessing() const {
 // --- input hooks ---------------------------------------------------------------------------
 
 bool Desktop::setHook(PFNINPUTHOOK proc, HMODULE hmod) {
-    return hooks_.set(proc, hmod);
+    if (proc == nullptr) {
+        return false;
+    }
+    std::lock_guard lock(systemHookMutex_);
+    // The first hook takes the system-wide keys from the host; a host that
+    // cannot give them (another program holds them) fails the call.
+    if (systemHooks_ == 0 && !presenter().installSystemHook()) {
+        return false;
+    }
+    if (!hooks_.set(proc, hmod)) {
+        if (systemHooks_ == 0) {
+            presenter().releaseSystemHook();
+        }
+        return false;
+    }
+    ++systemHooks_;
+    return true;
 }
 
 bool Desktop::releaseHook(PFNINPUTHOOK proc, HMODULE hmod) {
-    return hooks_.release(proc, hmod);
+    std::lock_guard lock(systemHookMutex_);
+    if (!hooks_.release(proc, hmod)) {
+        return false;
+    }
+    if (--systemHooks_ == 0) {
+        presenter().releaseSystemHook();
+    }
+    return true;
 }
 
 bool Desktop::runInputHooks(HAB hab, QMSG& msg) {
@@ -302,19 +407,6 @@ SwitchItem* Desktop::switchItem(HSWITCH hswitch) {
     return it == switchList_.end() ? nullptr : &*it;
 }
 
-// --- started programs ----------------------------------------------------------------------------
-
-void Desktop::recordStarted(const StartedProgram& started) {
-    started_.push_back(started);
-    if (startListener_) {
-        startListener_(started);
-    }
-}
-
-void Desktop::setStartListener(std::function<void(const StartedProgram&)> listener) {
-    startListener_ = std::move(listener);
-}
-
 void Desktop::reset() {
     // Destroy what is left from the top-level windows down, so that their
     // procedures see WM_DESTROY as usual.
@@ -338,12 +430,21 @@ void Desktop::reset() {
             }
         }
     }
-    hooks_.clear();
+    {
+        std::lock_guard lock(systemHookMutex_);
+        hooks_.clear();
+        if (systemHooks_ > 0) {
+            systemHooks_ = 0;
+            presenter().releaseSystemHook();
+        }
+    }
     switchList_.clear();
-    started_.clear();
-    startListener_ = nullptr;
     focus_ = NULLHANDLE;
     active_ = NULLHANDLE;
+    capture_ = NULLHANDLE;
+    fromPresenter_ = 0;
+    placementDepth_ = 0;
+    pendingPlacements_.clear();
 }
 
 }  // namespace pm::core

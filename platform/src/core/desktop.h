@@ -6,7 +6,7 @@
 // any thread.
 #pragma once
 
-#include <functional>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/hook_chain.h"
+#include "core/program_start.h"
 #include "core/queue.h"
-#include "core/services.h"
 #include "core/window.h"
 #include "pmshapi.h"
 #include "presenter/presenter.h"
@@ -45,8 +45,27 @@ class Desktop {
     Desktop& operator=(const Desktop&) = delete;
 
     // --- presenter -------------------------------------------------------
+    // Made on first use, once, whichever thread asks first. A presenter's
+    // constructor must not call into the desktop.
     presenter::Presenter& presenter();
-    void setPresenter(std::unique_ptr<presenter::Presenter> presenter);
+    // Puts another presenter in place; answers the one it replaces.
+    std::unique_ptr<presenter::Presenter> setPresenter(std::unique_ptr<presenter::Presenter> presenter);
+    // The presenter to tell of a change: NULL while a change that came from
+    // the presenter is applied (see FromPresenter).
+    presenter::Presenter* listener();
+    void enterFromPresenter() { ++fromPresenter_; }
+    void leaveFromPresenter() { --fromPresenter_; }
+
+    // The one place that tells the presenter how a top-level window was
+    // placed: fl holds the SWP_ flags that took effect. Inside a placement
+    // batch the flags of one window gather into one report at its end.
+    void notePlacement(HWND hwnd, ULONG fl);
+    void beginPlacement() { ++placementDepth_; }
+    void endPlacement();
+    // The icon of a frame changed (resource id, 0 for none).
+    void noteIcon(HWND hwnd, ULONG iconId);
+    // The text of a window changed; cp850 is the text as the window keeps it.
+    void noteText(HWND hwnd, std::string_view cp850);
 
     // --- anchor blocks and queues ----------------------------------------
     HAB initialize();  // the calling thread's anchor block, made on first use
@@ -76,7 +95,10 @@ class Desktop {
     HWND topLevelOf(HWND hwnd);  // the child of the desktop that contains hwnd
 
     // --- message calls --------------------------------------------------------
-    MRESULT send(Window& window, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery delivery = Delivery::Sent);
+    // Calls the window's procedure with a message, traced, recording how it
+    // came: every message a procedure receives passes through here.
+    MRESULT callWindowProc(Window& window, ULONG msg, MPARAM mp1, MPARAM mp2,
+                           Delivery delivery = Delivery::Sent);
     bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
     Delivery currentDelivery() const;
     void enterDefaultProcessing() { ++defaultDepth_; }
@@ -86,8 +108,13 @@ class Desktop {
     // --- focus and activation --------------------------------------------------
     HWND focus() const { return focus_; }
     HWND active() const { return active_; }
+    HWND capture() const { return capture_; }
     bool setFocus(HWND hwnd);
     bool activate(HWND topLevel);
+    // No window active and none focused: the user went to a window that the
+    // desktop does not know.
+    void deactivateAll();
+    bool setCapture(HWND hwnd);
     void deactivate(HWND topLevel);
     // After a window leaves (destroyed, hidden, minimised): move focus and
     // activation off it, to the next top-level window that can take them.
@@ -108,11 +135,6 @@ class Desktop {
     SwitchItem* switchItem(HSWITCH hswitch);
     const std::vector<SwitchItem>& switchList() const { return switchList_; }
 
-    // --- started programs -------------------------------------------------------------
-    void recordStarted(const StartedProgram& started);
-    const std::vector<StartedProgram>& startedPrograms() const { return started_; }
-    void setStartListener(std::function<void(const StartedProgram&)> listener);
-
     // Brings the desktop back to its first state: no windows, hooks, switch
     // items, queues or started programs. For tests that share one process.
     void reset();
@@ -121,6 +143,9 @@ class Desktop {
     Desktop();
 
     Window* findLocked(HWND hwnd);
+    void assignFocus(HWND hwnd);
+    void assignActive(HWND hwnd);
+    void raise(Window& topLevel);
 
     mutable std::mutex mutex_;  // guards windows_, queues_ and habs_
     std::unordered_map<HWND, std::unique_ptr<Window>> windows_;
@@ -138,16 +163,24 @@ class Desktop {
 
     HWND focus_ = NULLHANDLE;
     HWND active_ = NULLHANDLE;
+    HWND capture_ = NULLHANDLE;
 
     HookChain hooks_;
 
     std::vector<SwitchItem> switchList_;
     HSWITCH nextSwitch_ = 0x00030001;
 
-    std::vector<StartedProgram> started_;
-    std::function<void(const StartedProgram&)> startListener_;
+    // Hooks on the system queue hold the presenter's system-wide keys from
+    // the first set to the last release.
+    std::mutex systemHookMutex_;
+    int systemHooks_ = 0;
 
+    std::mutex presenterMutex_;  // guards making and replacing the presenter
     std::unique_ptr<presenter::Presenter> presenter_;
+    std::atomic<presenter::Presenter*> current_{nullptr};
+    int fromPresenter_ = 0;
+    int placementDepth_ = 0;
+    std::vector<std::pair<HWND, ULONG>> pendingPlacements_;
 
     int defaultDepth_ = 0;
     struct DeliveryFrame {

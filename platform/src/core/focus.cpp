@@ -2,6 +2,13 @@
 // is the top-level window that contains it. Activating a top-level window
 // brings it to the front and gives the focus back to the window inside it
 // that had it last (or to its client).
+//
+// When the focus moves from one top-level window to another, the messages
+// come in the real platform's order: the window losing the focus hears it
+// first (WM_SETFOCUS, mp2 FALSE), then the old active window
+// (WM_ACTIVATE FALSE), the new active window (WM_ACTIVATE TRUE), and last
+// the window gaining the focus (WM_SETFOCUS, mp2 TRUE). WM_SETFOCUS names
+// the other window in mp1; WM_ACTIVATE names the window itself in mp2.
 #include <algorithm>
 
 #include "core/desktop.h"
@@ -36,12 +43,43 @@ bool canTakeActivation(Desktop& d, HWND hwnd, HWND leaving) {
 
 }  // namespace
 
+// The one place where the focus changes.
+void Desktop::assignFocus(HWND hwnd) {
+    HWND old = focus_;
+    focus_ = hwnd;
+    if (old != hwnd) {
+        if (presenter::Presenter* p = listener()) {
+            p->focusChanged(old, hwnd);
+        }
+    }
+}
+
+// The one place where the active window changes.
+void Desktop::assignActive(HWND hwnd) {
+    HWND old = active_;
+    active_ = hwnd;
+    if (old != hwnd) {
+        if (presenter::Presenter* p = listener()) {
+            p->activeChanged(old, hwnd);
+        }
+    }
+}
+
+void Desktop::raise(Window& topLevel) {
+    const auto& order = desktopWindow_->children;
+    if (!order.empty() && order.front() == topLevel.hwnd) {
+        return;
+    }
+    placeInZOrder(topLevel, HWND_TOP);
+    notePlacement(topLevel.hwnd, SWP_ZORDER);
+}
+
 bool Desktop::setFocus(HWND hwnd) {
     if (hwnd == NULLHANDLE || hwnd == HWND_DESKTOP) {
         HWND old = focus_;
-        focus_ = NULLHANDLE;
+        assignFocus(NULLHANDLE);
         if (Window* o = find(old)) {
-            send(*o, WM_SETFOCUS, MPFROMHWND(NULLHANDLE), MPFROMSHORT(FALSE));
+            callWindowProc(*o, WM_SETFOCUS, MPFROMHWND(NULLHANDLE), MPFROMSHORT(FALSE));
         }
         return true;
     }
@@ -57,10 +95,10 @@ bool Desktop::setFocus(HWND hwnd) {
         return true;
     }
     if (Window* o = find(old)) {
-        send(*o, WM_SETFOCUS, MPFROMHWND(hwnd), MPFROMSHORT(FALSE));
+        callWindowProc(*o, WM_SETFOCUS, MPFROMHWND(hwnd), MPFROMSHORT(FALSE));
     }
     HWND top = topLevelOf(hwnd);
-    focus_ = hwnd;
+    assignFocus(hwnd);
     if (Window* t = find(top)) {
         t->lastFocus = hwnd;
     }
@@ -71,7 +109,7 @@ bool Desktop::setFocus(HWND hwnd) {
         return true;  // a procedure moved the focus on while it was handed over
     }
     if (Window* n = find(hwnd)) {
-        send(*n, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
+        callWindowProc(*n, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
     }
     return true;
 }
@@ -81,19 +119,23 @@ bool Desktop::activate(HWND topLevel) {
     if (top == nullptr || top->parent != HWND_DESKTOP || top->destroying) {
         return false;
     }
+    if (focus_ == NULLHANDLE || topLevelOf(focus_) != topLevel) {
+        // The focus moves in with the activation; setFocus sends the
+        // messages of both in order and comes back here for the activation.
+        return setFocus(topLevel);
+    }
     HWND old = active_;
     if (old != topLevel) {
-        active_ = topLevel;
-        if (Window* o = find(old)) {
-            send(*o, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(topLevel));
+        assignActive(topLevel);
+        if (Window* o = find(old); o != nullptr && !o->destroying) {
+            callWindowProc(*o, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(old));
         }
-        placeInZOrder(*top, HWND_TOP);
         if (Window* t = find(topLevel)) {
-            send(*t, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(old));
+            raise(*t);
         }
-    }
-    if (active_ == topLevel && (focus_ == NULLHANDLE || topLevelOf(focus_) != topLevel)) {
-        setFocus(topLevel);
+        if (Window* t = find(topLevel)) {
+            callWindowProc(*t, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(topLevel));
+        }
     }
     return true;
 }
@@ -105,6 +147,19 @@ void Desktop::deactivate(HWND topLevel) {
     focusLeaving(topLevel);
 }
 
+void Desktop::deactivateAll() {
+    HWND oldFocus = focus_;
+    HWND oldActive = active_;
+    assignFocus(NULLHANDLE);
+    if (Window* f = find(oldFocus)) {
+        callWindowProc(*f, WM_SETFOCUS, MPFROMHWND(NULLHANDLE), MPFROMSHORT(FALSE));
+    }
+    assignActive(NULLHANDLE);
+    if (Window* a = find(oldActive); a != nullptr && !a->destroying) {
+        callWindowProc(*a, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(oldActive));
+    }
+}
+
 void Desktop::focusLeaving(HWND hwnd) {
     bool focusInside = focus_ != NULLHANDLE && (focus_ == hwnd || isAncestor(hwnd, focus_));
     bool activeInside = active_ != NULLHANDLE && (active_ == hwnd || isAncestor(hwnd, active_));
@@ -114,13 +169,22 @@ void Desktop::focusLeaving(HWND hwnd) {
     Window* w = find(hwnd);
     if (w != nullptr && w->parent != HWND_DESKTOP && !activeInside) {
         // A window inside the active window goes: its parent takes the focus.
+        HWND lost = focus_;
         HWND parent = w->parent;
-        focus_ = NULLHANDLE;
-        if (Window* p = find(parent); p != nullptr && !p->destroying) {
-            focus_ = parent;
-            if (Window* t = find(topLevelOf(parent))) {
-                t->lastFocus = parent;
-            }
+        Window* p = find(parent);
+        HWND gains = p != nullptr && !p->destroying ? parent : NULLHANDLE;
+        if (Window* l = find(lost)) {
+            callWindowProc(*l, WM_SETFOCUS, MPFROMHWND(gains), MPFROMSHORT(FALSE));
+        }
+        if (focus_ != lost) {
+            return;  // the window that lost it put the focus somewhere itself
+        }
+        assignFocus(gains);
+        if (Window* t = find(topLevelOf(gains))) {
+            t->lastFocus = gains;
+        }
+        if (Window* g = find(gains)) {
+            callWindowProc(*g, WM_SETFOCUS, MPFROMHWND(lost), MPFROMSHORT(TRUE));
         }
         return;
     }
@@ -143,15 +207,26 @@ void Desktop::focusLeaving(HWND hwnd) {
             }
         }
     }
-    HWND old = active_;
-    focus_ = NULLHANDLE;
-    active_ = NULLHANDLE;
-    if (Window* o = find(old); o != nullptr && !o->destroying) {
-        send(*o, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(next));
+    if (next == NULLHANDLE) {
+        deactivateAll();
+        return;
     }
-    if (next != NULLHANDLE) {
-        activate(next);
+    // The leaving window still holds focus and activation, so that it hears
+    // of losing both in the usual order.
+    activate(next);
+}
+
+bool Desktop::setCapture(HWND hwnd) {
+    if (hwnd != NULLHANDLE && find(hwnd) == nullptr) {
+        return false;
     }
+    if (capture_ != hwnd) {
+        capture_ = hwnd;
+        if (presenter::Presenter* p = listener()) {
+            p->captureChanged(hwnd);
+        }
+    }
+    return true;
 }
 
 bool programIsForeground() {
@@ -162,7 +237,7 @@ bool programIsForeground() {
 }
 
 void reportStarted(const StartedProgram& started) {
-    desktop().recordStarted(started);
+    desktop().presenter().programStarted(started);
 }
 
 }  // namespace pm::core

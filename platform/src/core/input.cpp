@@ -51,13 +51,13 @@ ULONG mouseMessage(MouseAction action) {
     return WM_NULL;
 }
 
-// Hands an input message to its window. A window of ours gets it through its
-// queue, where the hooks see it when it is retrieved; a host window's
-// application retrieves it at once, hooks first.
-bool hand(Desktop& d, Window& w, QMSG& q) {
+// Puts a mouse message in the way of its window. A window of ours gets it
+// through its queue, where the hooks see it when it is retrieved; a host
+// window's application retrieves it at once, hooks first.
+bool routeMouseMessage(Desktop& d, Window& w, QMSG& q) {
     if (isHostWindow(w)) {
         if (!d.runInputHooks(d.foreignHab(), q)) {
-            d.send(w, q.msg, q.mp1, q.mp2, Delivery::Posted);
+            d.callWindowProc(w, q.msg, q.mp1, q.mp2, Delivery::Posted);
         }
         return true;
     }
@@ -67,6 +67,48 @@ bool hand(Desktop& d, Window& w, QMSG& q) {
     }
     queue->post(q);
     return true;
+}
+
+// What became of a key, and whether a window took it at all.
+struct KeyRoute {
+    presenter::KeyVerdict verdict = presenter::KeyVerdict::PassedOn;
+    bool taken = false;
+};
+
+KeyRoute routeKey(HWND target, const KeyEvent& key) {
+    Desktop& d = desktop();
+    Window* w = d.find(target);
+    if (w == nullptr || !acceptsInput(target)) {
+        return {};
+    }
+    QMSG q{};
+    q.hwnd = target;
+    q.msg = WM_CHAR;
+    q.mp1 = key.mp1();
+    q.mp2 = key.mp2();
+    q.time = d.presenter().now();
+    if (!isHostWindow(*w)) {
+        MessageQueue* queue = d.queue(w->hmq);
+        if (queue == nullptr) {
+            return {};
+        }
+        queue->post(q);
+        return {presenter::KeyVerdict::Consumed, true};
+    }
+    bool consumed = d.runInputHooks(d.foreignHab(), q);
+    // Releases always reach the application, even the release of a press
+    // that a hook consumed, and the releases of Ctrl, Shift and Alt that came
+    // with it: the application never sees the consumed press, but it does
+    // see every key go up, so no key stays held down for it. The hooks see
+    // the release all the same; a hook that answers TRUE for one does not
+    // keep it. (Under X11 the grab ends as soon as a press is consumed, so
+    // the releases go to the focused client whatever the hooks say; the
+    // headless presenter keeps the same rule.)
+    if (consumed && (key.flags & KC_KEYUP) == 0) {
+        return {presenter::KeyVerdict::Consumed, true};
+    }
+    d.presenter().replayKey(target, key);
+    return {presenter::KeyVerdict::PassedOn, true};
 }
 
 }  // namespace
@@ -99,25 +141,19 @@ HWND windowAtPoint(LONG screenX, LONG screenY) {
     return NULLHANDLE;
 }
 
+presenter::KeyVerdict deliverKeyTo(HWND target, const KeyEvent& key) {
+    return routeKey(target, key).verdict;
+}
+
 bool deliverKey(const KeyEvent& key) {
     Desktop& d = desktop();
     HWND target = d.focus() != NULLHANDLE ? d.focus() : d.active();
-    Window* w = d.find(target);
-    if (w == nullptr || !acceptsInput(target)) {
-        return false;
-    }
-    QMSG q{};
-    q.hwnd = target;
-    q.msg = WM_CHAR;
-    q.mp1 = key.mp1();
-    q.mp2 = key.mp2();
-    q.time = d.presenter().now();
-    return hand(d, *w, q);
+    return routeKey(target, key).taken;
 }
 
 bool deliverMouse(MouseAction action, LONG screenX, LONG screenY, USHORT keyFlags) {
     Desktop& d = desktop();
-    HWND target = windowAtPoint(screenX, screenY);
+    HWND target = d.capture() != NULLHANDLE ? d.capture() : windowAtPoint(screenX, screenY);
     if (target == NULLHANDLE) {
         return false;
     }
@@ -142,7 +178,7 @@ bool deliverMouse(MouseAction action, LONG screenX, LONG screenY, USHORT keyFlag
     q.mp2 = MPFROM2SHORT(HT_NORMAL, keyFlags);
     q.time = d.presenter().now();
     q.ptl = POINTL{screenX, screenY};
-    return hand(d, *w, q);
+    return routeMouseMessage(d, *w, q);
 }
 
 }  // namespace pm::core

@@ -2,7 +2,9 @@
 // a key or a mouse event, and the core routes it as the window manager does.
 #pragma once
 
+#include "core/export.h"
 #include "pmwin.h"
+#include "presenter/presenter.h"
 
 namespace pm::core {
 
@@ -18,19 +20,27 @@ struct KeyEvent {
     MPARAM mp2() const { return MPFROM2SHORT(ch, vk); }
 };
 
-// Routes a key to the focus window (or, without one, the active window). A
-// key for a window of ours is posted to its queue, where the input hooks see
-// it when it is retrieved; a key for a host window runs the hooks at once, as
-// that application's queue would, and reaches the application when no hook
-// consumes it. Answers false when no window could take the key.
+// Offers a key to a window, as the presenter does with a key it grabbed for
+// the window that has the host's focus. A key for a window of ours is posted
+// to its queue, where the input hooks see it when it is retrieved: the key
+// is ours and the answer is Consumed. A key for a host window runs the hooks
+// at once, as that application's queue would; what no hook consumes is
+// handed on through the presenter's replayKey and answered PassedOn. The
+// hooks see each key exactly once. A key that no window can take (no such
+// window, or one disabled) is PassedOn, and nothing is replayed.
+PM_PRESENTER_API presenter::KeyVerdict deliverKeyTo(HWND target, const KeyEvent& key);
+
+// Routes a key to the focus window (or, without one, the active window), as
+// deliverKeyTo does. Answers false when no window could take the key.
 bool deliverKey(const KeyEvent& key);
 
 enum class MouseAction { Move, Button1Down, Button1Up, Button1DoubleClick, Button2Down, Button2Up };
 
-// Routes a mouse event at a point of the screen to the window under it. A
-// press activates the top-level window it lands in. A window that is
+// Routes a mouse event at a point of the screen to the window under it, or
+// to the window that holds the capture. A press activates the top-level
+// window it lands in. A window that is
 // disabled, or inside a disabled window, takes no mouse input.
-bool deliverMouse(MouseAction action, LONG screenX, LONG screenY, USHORT keyFlags = 0);
+PM_PRESENTER_API bool deliverMouse(MouseAction action, LONG screenX, LONG screenY, USHORT keyFlags = 0);
 
 // The window under a point of the screen, deepest child first; NULLHANDLE
 // over the bare desktop.

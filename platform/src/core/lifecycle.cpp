@@ -65,6 +65,13 @@ HWND createWindow(const CreateParams& params) {
     Window* window = d.add(std::move(owned));
     HWND hwnd = window->hwnd;
     placeInZOrder(*window, params.insertBehind);
+    // The presenter knows a top-level window before its procedure runs, so
+    // that whatever WM_CREATE does to it reaches a window the presenter has.
+    if (window->parent == HWND_DESKTOP) {
+        if (presenter::Presenter* p = d.listener()) {
+            p->windowCreated(hwnd);
+        }
+    }
 
     CREATESTRUCT cs{};
     cs.pPresParams = params.presParams;
@@ -80,7 +87,7 @@ HWND createWindow(const CreateParams& params) {
     cs.pszText = params.text;
     cs.pszClass = params.className;
     cs.hwndParent = parent->hwnd;
-    if (d.send(*window, WM_CREATE, params.ctlData, &cs) != nullptr) {
+    if (d.callWindowProc(*window, WM_CREATE, params.ctlData, &cs) != nullptr) {
         destroyWindow(hwnd);  // a procedure that answers TRUE refuses to be created
         return NULLHANDLE;
     }
@@ -89,7 +96,7 @@ HWND createWindow(const CreateParams& params) {
         return NULLHANDLE;
     }
     if (window->cx != 0 || window->cy != 0) {
-        d.send(*window, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(window->cx, window->cy));
+        d.callWindowProc(*window, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(window->cx, window->cy));
     }
     return hwnd;
 }
@@ -108,7 +115,7 @@ bool destroyWindow(HWND hwnd) {
     d.removeSwitchItemsOf(hwnd);
 
     // The window hears of its destruction before its children do.
-    d.send(*window, WM_DESTROY, nullptr, nullptr);
+    d.callWindowProc(*window, WM_DESTROY, nullptr, nullptr);
 
     for (;;) {
         window = d.find(hwnd);
@@ -123,6 +130,14 @@ bool destroyWindow(HWND hwnd) {
     window = d.find(hwnd);
     if (window == nullptr) {
         return true;
+    }
+    if (d.capture() == hwnd) {
+        d.setCapture(NULLHANDLE);
+    }
+    if (window->parent == HWND_DESKTOP) {
+        if (presenter::Presenter* p = d.listener()) {
+            p->windowDestroyed(hwnd);
+        }
     }
     if (Window* parent = d.resolve(window->parent)) {
         std::erase(parent->children, hwnd);

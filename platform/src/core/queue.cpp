@@ -1,8 +1,21 @@
 #include "core/queue.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace pm::core {
+
+MessageQueue::MessageQueue(HMQ hmq, HAB hab, std::thread::id thread)
+    : hmq_(hmq), hab_(hab), thread_(thread), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+MessageQueue::~MessageQueue() {
+    if (wakeFd_ >= 0) {
+        close(wakeFd_);
+    }
+}
 
 void MessageQueue::post(const QMSG& msg) {
     {
@@ -10,6 +23,19 @@ void MessageQueue::post(const QMSG& msg) {
         messages_.push_back(msg);
     }
     posted_.notify_all();
+    if (wakeFd_ >= 0) {
+        // The counter only saturates after 2^64 - 2 posts nobody drained; a
+        // failed write then still leaves the descriptor readable.
+        std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void MessageQueue::drainWake() {
+    if (wakeFd_ >= 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
+    }
 }
 
 bool MessageQueue::passes(const QMSG& msg, HWND hwndFilter, ULONG first, ULONG last) {
@@ -46,6 +72,7 @@ bool MessageQueue::empty() const {
 }
 
 bool MessageQueue::waitForPost(std::chrono::milliseconds timeout) {
+    drainWake();
     std::unique_lock lock(mutex_);
     return posted_.wait_for(lock, timeout, [&] { return !messages_.empty(); });
 }

@@ -1,19 +1,26 @@
 // A message queue: the posted messages of one thread, safe to post to from
 // any thread.
+//
+// A post wakes the queue's thread whatever it waits on: a condition variable
+// for a thread that waits on the queue alone, and an event descriptor for a
+// presenter that polls its host connection and the queue together.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "core/export.h"
 #include "pmwin.h"
 
 namespace pm::core {
 
-class MessageQueue {
+class PM_PRESENTER_API MessageQueue {
   public:
-    MessageQueue(HMQ hmq, HAB hab, std::thread::id thread) : hmq_(hmq), hab_(hab), thread_(thread) {}
+    MessageQueue(HMQ hmq, HAB hab, std::thread::id thread);
+    ~MessageQueue();
     MessageQueue(const MessageQueue&) = delete;
     MessageQueue& operator=(const MessageQueue&) = delete;
 
@@ -31,12 +38,21 @@ class MessageQueue {
     // queue holds a message.
     bool waitForPost(std::chrono::milliseconds timeout);
 
+    // Non-blocking, readable after every post until the waiter drains it;
+    // -1 when the system gave no descriptor (then only the condition
+    // variable wakes).
+    int wakeFd() const { return wakeFd_; }
+    // Takes the readiness off wakeFd(); a waiter calls it before it looks at
+    // the queue again, so a post that comes later wakes it anew.
+    void drainWake();
+
   private:
     static bool passes(const QMSG& msg, HWND hwndFilter, ULONG first, ULONG last);
 
     const HMQ hmq_;
     const HAB hab_;
     const std::thread::id thread_;
+    const int wakeFd_;
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<QMSG> messages_;

@@ -42,7 +42,7 @@ struct Window {
     std::string text;
     std::vector<PresParam> presParams;
     HMQ hmq = NULLHANDLE;
-    std::thread::id thread;  // the thread of its queue, on which alone its procedure runs
+    std::thread::id thread;   // the thread of its queue, on which alone its procedure runs
     std::vector<BYTE> words;  // the class's window words, QWL_USER at offset 0
 
     // The built-in class's own state (list box items, frame layout, ...).

@@ -1,6 +1,8 @@
 #include "pm/driver.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "controls/listbox.h"
@@ -20,14 +22,17 @@ namespace {
 
 using core::desktop;
 
-presenter::Headless& headlessPresenter() {
+// The driver works the headless desktop: once it has claimed the desktop,
+// the presenter made is a headless one. The calls that script input, time
+// and the host's side need it; when another presenter was put in place they
+// end the process with a message, since a test that went on would check
+// nothing.
+presenter::Headless& headlessPresenter(const char* call) {
     presenter::claimForDriver();
     presenter::Headless* h = presenter::headless();
     if (h == nullptr) {
-        // The driver works the headless desktop only; make it the presenter.
-        desktop().setPresenter(
-            std::make_unique<presenter::Headless>(presenter::Headless::screenFromEnvironment()));
-        h = presenter::headless();
+        std::fprintf(stderr, "pm::driver::%s needs the headless presenter, and another one runs\n", call);
+        std::abort();
     }
     return *h;
 }
@@ -68,44 +73,26 @@ bool mouse(HWND hwnd, LONG x, LONG y, std::initializer_list<core::MouseAction> a
     return ok;
 }
 
-struct AppearRule {
-    std::string match;
-    std::string title;
-    ULONG delay;
-};
-
-std::vector<AppearRule>& appearRules() {
-    static std::vector<AppearRule> rules;
-    return rules;
-}
-
-void onStarted(const core::StartedProgram& started) {
-    for (const AppearRule& rule : appearRules()) {
-        bool hit = started.title.find(rule.match) != std::string::npos ||
-                   started.source.find(rule.match) != std::string::npos ||
-                   started.program.find(rule.match) != std::string::npos;
-        if (hit) {
-            std::string title = rule.title;
-            PID pid = static_cast<PID>(started.pid);
-            headlessPresenter().after(rule.delay, [title, pid] { core::createHostWindow(title, true, pid); });
-        }
-    }
-}
-
 }  // namespace
 
 void resetDesktop() {
-    headlessPresenter().reset();
-    appearRules().clear();
+    presenter::claimForDriver();
+    if (presenter::Headless* h = presenter::headless()) {
+        h->reset();
+    }
     desktop().reset();
 }
 
 void refuseSystemHook(bool refuse) {
-    headlessPresenter().setRefuseSystemHook(refuse);
+    headlessPresenter("refuseSystemHook").setRefuseSystemHook(refuse);
 }
 
 void setProgramPath(const std::string& path) {
     host::setProgramPath(path);
+}
+
+std::unique_ptr<presenter::Presenter> replacePresenter(std::unique_ptr<presenter::Presenter> presenter) {
+    return desktop().setPresenter(std::move(presenter));
 }
 
 void pressChar(char ch, USHORT modifiers, bool capsLock) {
@@ -194,41 +181,60 @@ bool runUntilIdle(int budget) {
 }
 
 void whenIdle(std::function<void()> action) {
-    headlessPresenter().whenIdle(std::move(action));
+    headlessPresenter("whenIdle").whenIdle(std::move(action));
 }
 
 size_t pendingIdleActions() {
-    return headlessPresenter().pendingIdleActions();
+    return headlessPresenter("pendingIdleActions").pendingIdleActions();
 }
 
 void advanceClock(ULONG msec) {
-    headlessPresenter().advanceClock(msec);
+    headlessPresenter("advanceClock").advanceClock(msec);
 }
 
 void after(ULONG msec, std::function<void()> action) {
-    headlessPresenter().after(msec, std::move(action));
+    headlessPresenter("after").after(msec, std::move(action));
 }
 
 ULONG clock() {
-    return headlessPresenter().now();
+    presenter::claimForDriver();
+    return desktop().presenter().now();
 }
 
 bool stalled() {
-    return headlessPresenter().stalled();
+    return headlessPresenter("stalled").stalled();
 }
 
 HWND createHostWindow(const std::string& title, bool visible, PID pid) {
     return core::createHostWindow(title, visible, pid);
 }
 
+bool setHostWindowTitle(HWND hwnd, const std::string& title) {
+    return core::setHostWindowTitle(hwnd, title);
+}
+
+bool setHostWindowVisible(HWND hwnd, bool visible) {
+    return core::setHostWindowVisible(hwnd, visible);
+}
+
+bool setHostWindowMinimized(HWND hwnd, bool minimized) {
+    return core::setHostWindowMinimized(hwnd, minimized);
+}
+
+bool destroyHostWindow(HWND hwnd) {
+    return core::destroyHostWindow(hwnd);
+}
+
+bool activateHostWindow(HWND hwnd) {
+    return core::isHostWindow(hwnd) && core::activateFromPresenter(hwnd);
+}
+
 std::vector<QMSG> hostKeys(HWND hwnd) {
-    core::HostWindowState* state = core::hostState(hwnd);
-    return state == nullptr ? std::vector<QMSG>{} : state->receivedKeys;
+    return headlessPresenter("hostKeys").keysReplayedTo(hwnd);
 }
 
 void appearOnStart(const std::string& match, const std::string& title, ULONG delay) {
-    appearRules().push_back({match, title, delay});
-    desktop().setStartListener(onStarted);
+    headlessPresenter("appearOnStart").appearOnStart(match, title, delay);
 }
 
 std::string windowText(HWND hwnd) {
@@ -332,7 +338,7 @@ ULONG shownImage(HWND control) {
 
 std::vector<StartedProgram> startedPrograms() {
     std::vector<StartedProgram> all;
-    for (const core::StartedProgram& s : desktop().startedPrograms()) {
+    for (const core::StartedProgram& s : headlessPresenter("startedPrograms").startedPrograms()) {
         all.push_back(StartedProgram{s.kind == core::StartedProgram::Kind::Object, s.program, s.args,
                                      s.workingDirectory, s.title, s.source, s.pid});
     }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/services.h"
+#include "core/program_start.h"
 #include "host/spawn.h"
 
 namespace pm::host {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/services.h"
+#include "core/program_start.h"
 #include "host/args.h"
 #include "host/launch.h"
 #include "host/programs.h"

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/desktop.h"
+#include "core/hostwindow.h"
+#include "core/input.h"
 #include "core/queue.h"
 
 namespace pm::presenter {
@@ -22,22 +24,22 @@ ScreenSize Headless::screenFromEnvironment() {
 }
 
 void Headless::after(ULONG delayMsec, std::function<void()> action) {
-    timed_.emplace(now_ + delayMsec, std::move(action));
+    timed_.emplace(now() + delayMsec, std::move(action));
 }
 
 void Headless::advanceClock(ULONG msec) {
-    ULONG until = now_ + msec;
+    ULONG until = now() + msec;
     // Events fire in time order, each with the clock at its own time; an event
     // may schedule more, which fire too when they fall inside the span.
     while (!timed_.empty() && timed_.begin()->first <= until) {
         auto node = timed_.extract(timed_.begin());
-        now_ = std::max(now_, node.key());
+        now_.store(std::max(now(), node.key()), std::memory_order_release);
         node.mapped()();
     }
-    now_ = until;
+    now_.store(until, std::memory_order_release);
 }
 
-void Headless::waitForInput(core::MessageQueue& queue, std::optional<ULONG> /*deadline*/) {
+void Headless::waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) {
     if (!idleActions_.empty()) {
         auto action = std::move(idleActions_.front());
         idleActions_.pop_front();
@@ -47,8 +49,17 @@ void Headless::waitForInput(core::MessageQueue& queue, std::optional<ULONG> /*de
     if (inputSource_ && inputSource_(queue)) {
         return;
     }
+    // The clock jumps to what comes first: the next scripted event, or the
+    // caller's deadline.
+    std::optional<ULONG> next;
     if (!timed_.empty()) {
-        advanceClock(timed_.begin()->first - std::min(now_, timed_.begin()->first));
+        next = timed_.begin()->first;
+    }
+    if (deadline && (!next || *deadline < *next)) {
+        next = deadline;
+    }
+    if (next) {
+        advanceClock(*next - std::min(now(), *next));
         return;
     }
     if (queue.waitForPost(stallGrace_)) {
@@ -62,8 +73,53 @@ void Headless::waitForInput(core::MessageQueue& queue, std::optional<ULONG> /*de
     }
     QMSG quit{};
     quit.msg = WM_QUIT;
-    quit.time = now_;
+    quit.time = now();
     queue.post(quit);
+}
+
+bool Headless::activateHostWindow(HWND host) {
+    return core::activateFromPresenter(host);
+}
+
+bool Headless::restoreHostWindow(HWND host) {
+    return core::setHostWindowMinimized(host, false);
+}
+
+bool Headless::minimizeHostWindow(HWND host) {
+    return core::setHostWindowMinimized(host, true);
+}
+
+void Headless::replayKey(HWND host, const core::KeyEvent& key) {
+    QMSG q{};
+    q.hwnd = host;
+    q.msg = WM_CHAR;
+    q.mp1 = key.mp1();
+    q.mp2 = key.mp2();
+    q.time = now();
+    keysReplayed_[host].push_back(q);
+}
+
+std::vector<QMSG> Headless::keysReplayedTo(HWND host) const {
+    auto it = keysReplayed_.find(host);
+    return it == keysReplayed_.end() ? std::vector<QMSG>{} : it->second;
+}
+
+void Headless::programStarted(const core::StartedProgram& started) {
+    startedPrograms_.push_back(started);
+    for (const AppearRule& rule : appearRules_) {
+        bool hit = started.title.find(rule.match) != std::string::npos ||
+                   started.source.find(rule.match) != std::string::npos ||
+                   started.program.find(rule.match) != std::string::npos;
+        if (hit) {
+            std::string title = rule.title;
+            PID pid = static_cast<PID>(started.pid);
+            after(rule.delay, [title, pid] { core::createHostWindow(title, true, pid); });
+        }
+    }
+}
+
+void Headless::appearOnStart(std::string match, std::string title, ULONG delay) {
+    appearRules_.push_back({std::move(match), std::move(title), delay});
 }
 
 void Headless::reset() {
@@ -73,6 +129,9 @@ void Headless::reset() {
     stalled_ = false;
     stallHandler_ = nullptr;
     refuseSystemHook_ = false;
+    keysReplayed_.clear();
+    startedPrograms_.clear();
+    appearRules_.clear();
 }
 
 Headless* headless() {

@@ -4,12 +4,15 @@
 // grace period for messages posted from other threads.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "core/program_start.h"
 #include "presenter/presenter.h"
 
 namespace pm::presenter {
@@ -22,9 +25,26 @@ class Headless : public Presenter {
     static ScreenSize screenFromEnvironment();
 
     ScreenSize screenSize() const override { return screen_; }
-    ULONG now() const override { return now_; }
+    ULONG now() const override { return now_.load(std::memory_order_acquire); }
     void sleep(ULONG msec) override { advanceClock(msec); }
     void waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) override;
+
+    // The host's side, kept in memory: switching to a host window activates
+    // it at once, keys passed on to one are recorded, and a started program
+    // is recorded (and may make a host window appear, see appearOnStart).
+    bool activateHostWindow(HWND host) override;
+    bool restoreHostWindow(HWND host) override;
+    bool minimizeHostWindow(HWND host) override;
+    void replayKey(HWND host, const core::KeyEvent& key) override;
+    void programStarted(const core::StartedProgram& started) override;
+
+    // The WM_CHAR messages that reached the application behind a host
+    // window, in order.
+    std::vector<QMSG> keysReplayedTo(HWND host) const;
+    const std::vector<core::StartedProgram>& startedPrograms() const { return startedPrograms_; }
+    // Makes a host window with this title appear when a started program's
+    // title, source or program contains match, delay milliseconds later.
+    void appearOnStart(std::string match, std::string title, ULONG delay);
 
     // Something to do the next time the program waits for input (in its
     // message loop or in a modal loop), in order.
@@ -58,8 +78,15 @@ class Headless : public Presenter {
     void reset();
 
   private:
+    struct AppearRule {
+        std::string match;
+        std::string title;
+        ULONG delay = 0;
+    };
+
     ScreenSize screen_;
-    ULONG now_ = 0;
+    // Read by threads that post (a message's time), written by the desktop's.
+    std::atomic<ULONG> now_{0};
     std::deque<std::function<void()>> idleActions_;
     std::function<bool(core::MessageQueue&)> inputSource_;
     std::multimap<ULONG, std::function<void()>> timed_;
@@ -67,6 +94,11 @@ class Headless : public Presenter {
     std::function<void()> stallHandler_;
     bool stalled_ = false;
     bool refuseSystemHook_ = false;
+
+    // The records of what happened on the host's side.
+    std::map<HWND, std::vector<QMSG>> keysReplayed_;
+    std::vector<core::StartedProgram> startedPrograms_;
+    std::vector<AppearRule> appearRules_;
 };
 
 Headless* headless();  // the desktop's presenter when it is the headless one

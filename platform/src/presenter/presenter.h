@@ -19,9 +19,12 @@
 
 #include "pmwin.h"
 
+#include "core/export.h"
+
 namespace pm::core {
 class MessageQueue;
 struct KeyEvent;
+struct StartedProgram;
 }  // namespace pm::core
 
 namespace pm::graphics {
@@ -39,7 +42,7 @@ struct ScreenSize {
 // window: a hook consumed it, or it went on to the application.
 enum class KeyVerdict { Consumed, PassedOn };
 
-class Presenter {
+class PM_PRESENTER_API Presenter {
   public:
     virtual ~Presenter() = default;
 
@@ -110,6 +113,9 @@ class Presenter {
     // A key offered to the hooks for a host window that no hook consumed:
     // hand it on to that application.
     virtual void replayKey(HWND /*host*/, const core::KeyEvent& /*key*/) {}
+    // The host services started a program or opened an object (the process
+    // is already running).
+    virtual void programStarted(const core::StartedProgram& /*started*/) {}
 };
 
 }  // namespace pm::presenter

@@ -116,9 +116,14 @@ TEST_F(HookChainTest, KeysInAHostWindowRunTheHooksAndOtherwiseReachTheApplicatio
     EXPECT_EQ(SHORT1FROMMP(keys[0].mp2), 'x');
     EXPECT_TRUE(SHORT1FROMMP(keys[1].mp1) & KC_KEYUP);
 
+    // A hook that consumes everything keeps the press from the application,
+    // not the release: no key stays held down for it.
     gConsumeAt = 1;
     pm::driver::pressChar('y');
-    EXPECT_EQ(pm::driver::hostKeys(host).size(), 2u);
+    keys = pm::driver::hostKeys(host);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(SHORT1FROMMP(keys[2].mp2), 'y');
+    EXPECT_TRUE(SHORT1FROMMP(keys[2].mp1) & KC_KEYUP);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// What the host services ask of the window manager core.
+// What the host services ask of the window manager core and tell it when
+// they start a program.
 #pragma once
 
 #include <string>
