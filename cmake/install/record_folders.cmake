@@ -1,0 +1,45 @@
+# Runs at install time, before anything is copied: notes each folder that the
+# install is about to create (a destination folder, or one above it, up to the
+# first that exists) in install_folders[_COMPONENT].txt beside the install
+# manifest. The uninstall removes these folders again when they are empty.
+# A folder noted by an earlier install that still exists stays noted.
+cmake_policy(VERSION 3.25)
+
+set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(targets)
+foreach(folder IN LISTS HKL_INSTALL_FOLDERS)
+  list(APPEND targets "${root}/${folder}")
+endforeach()
+if(HKL_AUTOSTART)
+  include("${CMAKE_CURRENT_LIST_DIR}/autostart_folder.cmake")
+  list(APPEND targets "$ENV{DESTDIR}${HKL_AUTOSTART_FOLDER}")
+endif()
+
+if(CMAKE_INSTALL_COMPONENT)
+  set(record "${HKL_INSTALL_RECORD_DIR}/install_folders_${CMAKE_INSTALL_COMPONENT}.txt")
+else()
+  set(record "${HKL_INSTALL_RECORD_DIR}/install_folders.txt")
+endif()
+
+set(created)
+if(EXISTS "${record}")
+  file(STRINGS "${record}" noted)
+  foreach(folder IN LISTS noted)
+    if(IS_DIRECTORY "${folder}")
+      list(APPEND created "${folder}")
+    endif()
+  endforeach()
+endif()
+
+foreach(target IN LISTS targets)
+  cmake_path(NORMAL_PATH target)
+  string(REGEX REPLACE "/+$" "" folder "${target}")
+  while(folder AND NOT EXISTS "${folder}")
+    list(APPEND created "${folder}")
+    cmake_path(GET folder PARENT_PATH folder)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES created)
+
+string(REPLACE ";" "\n" content "${created}")
+file(WRITE "${record}" "${content}")
