@@ -1,0 +1,79 @@
+# Helpers of the install tests (sourced). Each test gets a scratch folder,
+# removed when it ends, and installs the build's component "hkl" there with
+# the real cmake --install.
+set -euo pipefail
+
+build=${HKL_BUILD:?the build folder}
+source_dir=${HKL_SOURCE:?the source folder}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+cleanup() {
+    chmod -R u+w "$work" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# cmake --install of the program's component into PREFIX (and DESTDIR when
+# set); its manifest is the build's install_manifest_hkl.txt.
+install_into() {
+    cmake --install "$build" --prefix "$1" --component hkl >"$work/install.log" 2>&1 ||
+        fail "cmake --install into $1 failed: $(cat "$work/install.log")"
+}
+
+uninstall() {
+    cmake -DMANIFEST="$build/install_manifest_hkl.txt" -P "$source_dir/cmake/Uninstall.cmake" \
+        >"$work/uninstall.log" 2>&1 || fail "the uninstall failed: $(cat "$work/uninstall.log")"
+}
+
+# Every file and link under a folder, relative to it, sorted; a link shows
+# where it points.
+listing() {
+    (cd "$1" && find . -mindepth 1 \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort |
+        while IFS= read -r f; do
+            if [ -L "$f" ]; then echo "$f -> $(readlink "$f")"; else echo "$f"; fi
+        done)
+}
+
+# Fails unless two texts are the same, showing the difference.
+expect_same() {
+    local what=$1 expected=$2 actual=$3
+    if [ "$expected" != "$actual" ]; then
+        diff -u <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") >&2 || true
+        fail "$what differs from what was expected (- expected, + seen)"
+    fi
+}
+
+# The files that an install writes under its prefix, and nothing else.
+installed_layout() {
+    cat <<'LIST'
+bin/hkl -> ../lib/hkl/HKL
+lib/hkl/HKL
+lib/hkl/HKL.DOC
+lib/hkl/hklhook.so
+lib/hkl/libpm.so
+share/applications/hkl.desktop
+share/icons/hicolor/128x128/apps/hkl.png
+share/icons/hicolor/256x256/apps/hkl.png
+share/icons/hicolor/32x32/apps/hkl.png
+share/icons/hicolor/64x64/apps/hkl.png
+share/man/man1/hkl.1.gz
+LIST
+}
+
+# Runs a program headless with a script, from a folder outside the build,
+# with its own configuration folder and no help from LD_LIBRARY_PATH.
+# Sets $status and leaves the output in $work/run.out.
+run_headless() {
+    local script=$1
+    shift
+    mkdir -p "$work/config" "$work/elsewhere"
+    status=0
+    (cd "$work/elsewhere" &&
+        env -u LD_LIBRARY_PATH -u LIBPATH -u DISPLAY PMLINUX_PRESENTER=headless PMLINUX_SCRIPT="$script" \
+            PMLINUX_CONFIG_HOME="$work/config" "$@") >"$work/run.out" 2>&1 || status=$?
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The Debian package as CPack builds it: its files and nothing else under
+# /usr, its control fields, a dependency on the package of every library its
+# binaries load, and the program in it running from a scratch root.
+source "$(dirname "$0")/lib.sh"
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+debs=("$work"/out/hkl_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single hkl_*.deb: $(ls "$work/out")"
+deb=${debs[0]}
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+arch=$(dpkg --print-architecture)
+expect_same "the package's file name" "hkl_${version}_${arch}.deb" "$(basename "$deb")"
+
+# The files, as dpkg would unpack them.
+contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }' |
+    sed 's|^\./||' | LC_ALL=C sort)
+expect_same "the package's files" "$(installed_layout | sed 's|^|usr/|' | LC_ALL=C sort)" "$contents"
+dpkg-deb --contents "$deb" | grep -q '^-rwxr-xr-x .* \./usr/lib/hkl/HKL$' || fail "HKL is not executable"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+expect_same "Package" hkl "$(field Package)"
+expect_same "Version" "$version" "$(field Version)"
+expect_same "Architecture" "$arch" "$(field Architecture)"
+dpkg -I "$deb" >"$work/info.txt" || fail "dpkg -I cannot read the package"
+depends=$(field Depends)
+
+depends_on() {
+    # One alternative of a comma-separated item, version constraints aside.
+    tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' | grep -qx "$1"
+}
+for fonts in xfonts-100dpi xfonts-base fonts-liberation; do
+    depends_on "$fonts" || fail "Depends lacks the fonts $fonts: $depends"
+done
+
+# Every library that a binary of the package needs, but its own libpm.so,
+# belongs to a package that Depends names.
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+needed=$(for f in "$root"/usr/lib/hkl/HKL "$root"/usr/lib/hkl/*.so; do
+    readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+done | LC_ALL=C sort -u)
+for soname in $needed; do
+    [ "$soname" = libpm.so ] && continue
+    path=$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64|x86_64|64bit/ { print $NF; exit }')
+    [ -n "$path" ] || path=$(ldconfig -p | awk -v n="$soname" '$1 == n { print $NF; exit }')
+    [ -n "$path" ] || fail "$soname, needed by the package, is not on this machine"
+    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null ||
+        dpkg -S "/usr$path" 2>/dev/null) || fail "no Debian package owns $path ($soname)"
+    package=${owner%%:*}
+    depends_on "$package" || fail "Depends lacks $package, which holds $soname: $depends"
+done
+
+for f in HKL hklhook.so; do
+    runpath=$(readelf -d "$root/usr/lib/hkl/$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+    expect_same "the run path of $f" '$ORIGIN' "$runpath"
+done
+if readelf -d "$root/usr/lib/hkl/libpm.so" | grep -q RUNPATH; then
+    fail "libpm.so carries a run path"
+fi
+
+echo "package: $(basename "$deb"), Depends: $depends"
