@@ -40,18 +40,12 @@ install(SCRIPT cmake/install/record_folders.cmake COMPONENT hkl)
 
 # The program finds the platform library through its run path, wherever the
 # folder lies; nothing needs LD_LIBRARY_PATH.
-set(hkl_targets pm hklhook)
+# (HKL is linked with its run path already, app/shell/CMakeLists.txt.)
 set_target_properties(hklhook PROPERTIES INSTALL_RPATH "$ORIGIN")
-if(TARGET HKL)
-  list(PREPEND hkl_targets HKL)
-  set_target_properties(HKL PROPERTIES INSTALL_RPATH "$ORIGIN")
-endif()
-install(TARGETS ${hkl_targets}
+install(TARGETS HKL pm hklhook
   RUNTIME DESTINATION ${HKL_FOLDER} COMPONENT hkl
   LIBRARY DESTINATION ${HKL_FOLDER} COMPONENT hkl)
-if(DEFINED HKL_MANUAL_FILE)
-  install(FILES ${HKL_MANUAL_FILE} DESTINATION ${HKL_FOLDER} COMPONENT hkl)
-endif()
+install(FILES ${PROJECT_SOURCE_DIR}/app/shell/HKL.DOC DESTINATION ${HKL_FOLDER} COMPONENT hkl)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/hkl DESTINATION bin COMPONENT hkl)
 
 foreach(size IN LISTS HKL_ICON_SIZES)

@@ -4,7 +4,10 @@
 # that still holds something the install did not write, such as the profile
 # HKL.DAT that the program saves beside itself, is kept and named.
 #
-#   cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
+#   [DESTDIR=...] cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
+#
+# Like the manifest, the record names paths without DESTDIR: give the same
+# DESTDIR as to the install.
 cmake_policy(VERSION 3.25)
 
 if(NOT DEFINED MANIFEST)
@@ -14,9 +17,10 @@ if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "uninstall: ${MANIFEST} does not exist; nothing was installed from this build")
 endif()
 
-file(STRINGS "${MANIFEST}" files)
+file(STRINGS "${MANIFEST}" installed)
 set(failed)
-foreach(file IN LISTS files)
+foreach(entry IN LISTS installed)
+  set(file "$ENV{DESTDIR}${entry}")
   if(IS_SYMLINK "${file}" OR EXISTS "${file}")
     message(STATUS "Removing: ${file}")
     file(REMOVE "${file}")
@@ -33,7 +37,11 @@ cmake_path(GET MANIFEST FILENAME manifest_name)
 string(REPLACE "install_manifest" "install_folders" record_name "${manifest_name}")
 set(record "${folder_of_manifest}/${record_name}")
 if(EXISTS "${record}")
-  file(STRINGS "${record}" remaining)
+  file(STRINGS "${record}" noted)
+  set(remaining)
+  foreach(folder IN LISTS noted)
+    list(APPEND remaining "$ENV{DESTDIR}${folder}")
+  endforeach()
   # Over and over until nothing changes: a folder is empty only once the
   # folders inside it are gone.
   set(changed TRUE)
@@ -53,9 +61,12 @@ if(EXISTS "${record}")
       endif()
     endforeach()
   endwhile()
-  set(kept "${remaining}")
-  foreach(folder IN LISTS kept)
+  set(kept)
+  foreach(folder IN LISTS remaining)
     message(STATUS "Keeping: ${folder} (not empty: it holds what the install did not write)")
+    string(LENGTH "$ENV{DESTDIR}" cut)
+    string(SUBSTRING "${folder}" ${cut} -1 folder)
+    list(APPEND kept "${folder}")
   endforeach()
   string(REPLACE ";" "\n" content "${kept}")
   file(WRITE "${record}" "${content}")

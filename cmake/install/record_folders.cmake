@@ -1,18 +1,18 @@
 # Runs at install time, before anything is copied: notes each folder that the
 # install is about to create (a destination folder, or one above it, up to the
 # first that exists) in install_folders[_COMPONENT].txt beside the install
-# manifest. The uninstall removes these folders again when they are empty.
-# A folder noted by an earlier install that still exists stays noted.
+# manifest, without DESTDIR as the manifest names its files. The uninstall
+# removes these folders again when they are empty. A folder noted by an
+# earlier install that still exists stays noted.
 cmake_policy(VERSION 3.25)
 
-set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(targets)
 foreach(folder IN LISTS HKL_INSTALL_FOLDERS)
-  list(APPEND targets "${root}/${folder}")
+  list(APPEND targets "${CMAKE_INSTALL_PREFIX}/${folder}")
 endforeach()
 if(HKL_AUTOSTART)
   include("${CMAKE_CURRENT_LIST_DIR}/autostart_folder.cmake")
-  list(APPEND targets "$ENV{DESTDIR}${HKL_AUTOSTART_FOLDER}")
+  list(APPEND targets "${HKL_AUTOSTART_FOLDER}")
 endif()
 
 if(CMAKE_INSTALL_COMPONENT)
@@ -25,7 +25,7 @@ set(created)
 if(EXISTS "${record}")
   file(STRINGS "${record}" noted)
   foreach(folder IN LISTS noted)
-    if(IS_DIRECTORY "${folder}")
+    if(IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND created "${folder}")
     endif()
   endforeach()
@@ -34,7 +34,7 @@ endif()
 foreach(target IN LISTS targets)
   cmake_path(NORMAL_PATH target)
   string(REGEX REPLACE "/+$" "" folder "${target}")
-  while(folder AND NOT EXISTS "${folder}")
+  while(NOT folder STREQUAL "/" AND NOT EXISTS "$ENV{DESTDIR}${folder}")
     list(APPEND created "${folder}")
     cmake_path(GET folder PARENT_PATH folder)
   endwhile()

@@ -31,6 +31,10 @@ for line in open(sys.argv[1], encoding='utf-8'):
 PY
 )
     expect_same "the command of $file" "$prefix/bin/hkl" "$exec"
+    # TryExec is a plain string: only the file's escapes apply.
+    local try_exec
+    try_exec=$(sed -n 's/^TryExec=//p' "$file" | sed 's/\\\\/\\/g')
+    expect_same "TryExec of $file" "$prefix/bin/hkl" "$try_exec"
     [ -x "$exec" ] || fail "the command $exec of $file does not run"
     grep -qx 'Icon=hkl' "$file" || fail "$file does not name the icon hkl"
     [ -f "$prefix/share/icons/hicolor/32x32/apps/hkl.png" ] || fail "the icon hkl is not installed"
@@ -59,8 +63,8 @@ HOME=$work/home autostart_install /usr "$root"
 cmp -s "$root/etc/xdg/autostart/hkl.desktop" "$root/usr/share/applications/hkl.desktop" ||
     fail "the autostart file of a system install differs from the menu entry"
 desktop-file-validate "$root/etc/xdg/autostart/hkl.desktop" || fail "the autostart file is not valid"
-uninstall
-[ ! -e "$root" ] || fail "the uninstall left behind: $(listing "$root")"
+DESTDIR=$root uninstall
+expect_same "what the uninstall left in DESTDIR" "" "$(cd "$root" && find . -mindepth 1)"
 
 home=$work/home
 mkdir -p "$home"

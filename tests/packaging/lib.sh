@@ -65,15 +65,17 @@ share/man/man1/hkl.1.gz
 LIST
 }
 
-# Runs a program headless with a script, from a folder outside the build,
-# with its own configuration folder and no help from LD_LIBRARY_PATH.
-# Sets $status and leaves the output in $work/run.out.
+# Runs a program headless with a script (or none, for an empty name), from a
+# folder outside the build, with its own configuration folder and no help
+# from LD_LIBRARY_PATH. Sets $status and leaves the output in $work/run.out.
 run_headless() {
     local script=$1
     shift
     mkdir -p "$work/config" "$work/elsewhere"
+    local with_script=()
+    [ -z "$script" ] || with_script=(PMLINUX_SCRIPT="$script")
     status=0
     (cd "$work/elsewhere" &&
-        env -u LD_LIBRARY_PATH -u LIBPATH -u DISPLAY PMLINUX_PRESENTER=headless PMLINUX_SCRIPT="$script" \
-            PMLINUX_CONFIG_HOME="$work/config" "$@") >"$work/run.out" 2>&1 || status=$?
+        env -u LD_LIBRARY_PATH -u LIBPATH -u DISPLAY -u PMLINUX_SCRIPT PMLINUX_PRESENTER=headless \
+            "${with_script[@]}" PMLINUX_CONFIG_HOME="$work/config" "$@") >"$work/run.out" 2>&1 || status=$?
 }

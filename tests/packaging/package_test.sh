@@ -14,10 +14,11 @@ arch=$(dpkg --print-architecture)
 expect_same "the package's file name" "hkl_${version}_${arch}.deb" "$(basename "$deb")"
 
 # The files, as dpkg would unpack them.
-contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }' |
+listed=$(dpkg-deb --contents "$deb")
+contents=$(awk '$1 !~ /^d/ { $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }' <<<"$listed" |
     sed 's|^\./||' | LC_ALL=C sort)
 expect_same "the package's files" "$(installed_layout | sed 's|^|usr/|' | LC_ALL=C sort)" "$contents"
-dpkg-deb --contents "$deb" | grep -q '^-rwxr-xr-x .* \./usr/lib/hkl/HKL$' || fail "HKL is not executable"
+grep -q '^-rwxr-xr-x .* \./usr/lib/hkl/HKL$' <<<"$listed" || fail "HKL is not executable: $listed"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 expect_same "Package" hkl "$(field Package)"
