@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -63,8 +64,9 @@ Runner::~Runner() {
 
 void Runner::fail(int line, const std::string& source, const Outcome& outcome) {
     bool scriptError = outcome.kind == Outcome::Kind::ScriptError;
+    std::string shown = source.substr(std::min(source.find_first_not_of(" \t"), source.size()));
     std::string report = script_.name + ":" + std::to_string(line) + ": " +
-                         (scriptError ? "script error: " : "failed: ") + source + "\n";
+                         (scriptError ? "script error: " : "failed: ") + shown + "\n";
     report += "  expected: " + outcome.expected + "\n";
     report += "  seen:     " + outcome.seen + "\n";
     report += windowTree();
