@@ -38,7 +38,8 @@ const ProgramType PROGRAM_TYPES[] = {
 };
 
 int dialogMode = ENTRY_DIALOG_NEW;
-EntryNode* changedEntry = nullptr;  // change mode: the entry the fields came from
+EntryNode* changedEntry = nullptr;       // change mode: the entry the fields came from
+USHORT openedType = SESSION_WPS_OBJECT;  // its session type when the dialog opened
 
 void setText(HWND hwnd, ULONG id, const char* text) {
     WinSetDlgItemText(hwnd, id, text != nullptr ? text : "");
@@ -81,12 +82,14 @@ MRESULT initDialog(HWND hwnd) {
 
     dialogMode = entryDialogMode;
     changedEntry = nullptr;
+    openedType = SESSION_WPS_OBJECT;
     if (dialogMode == ENTRY_DIALOG_NEW) {
         WinSendDlgItemMsg(hwnd, IDC_TYPE_WPS, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
         return MRFROMSHORT(FALSE);
     }
     changedEntry = entryList->current();
     if (changedEntry != nullptr) {
+        openedType = changedEntry->sessionType();
         fillFields(hwnd, changedEntry);
     }
     return MRFROMSHORT(FALSE);  // the platform gives the initial focus
@@ -150,8 +153,8 @@ void writeEntry(HWND hwnd) {
     signed char hotKey = static_cast<signed char>(hotKeyText[0]);
 
     // Without a set button (an entry whose type has none) the entry keeps
-    // the type it has.
-    USHORT sessionType = changedEntry != nullptr ? changedEntry->sessionType() : SESSION_WPS_OBJECT;
+    // the type it had; the entry itself may be gone by now.
+    USHORT sessionType = openedType;
     for (const ProgramType& type : PROGRAM_TYPES) {
         if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, type.button, BM_QUERYCHECK, MPVOID, MPVOID))) {
             sessionType = type.sessionType;

@@ -33,7 +33,9 @@ std::string profileText(const std::vector<ProfileEntry>& entries) {
         text += "Switch_List_Length: " + std::to_string(e.switchListLength) + "\r\n";
         text += "Session_Type: " + std::to_string(e.sessionType) + "\r\n";
         text += std::string("Hot_Key: ") + e.hotKey + "\r\n";
-        text += "\r\n";
+        if (&e != &entries.back()) {
+            text += "\r\n";
+        }
     }
     text += "HKL END PROFILE\r\n";
     return text;
@@ -67,7 +69,11 @@ void ProgramTest::TearDown() {
 }
 
 int ProgramTest::runProgram() {
-    std::string path = programFolder + "/HKL";
+    return runProgramAs(programFolder + "/HKL");
+}
+
+int ProgramTest::runProgramAs(const std::string& invocationPath) {
+    std::string path = invocationPath;
     char* argv[] = {path.data(), nullptr};
     return hklMain(1, argv);
 }
@@ -180,7 +186,32 @@ std::vector<std::string> ProgramTest::rows() {
 }
 
 void ProgramTest::selectRow(LONG row) {
-    WinSendMsg(listBox(), LM_SELECTITEM, MPFROMSHORT(row), MPFROMSHORT(TRUE));
+    POINTL p = pointOfRow(row);
+    pm::driver::click(listBox(), p.x, p.y);
+}
+
+POINTL ProgramTest::pointOfRow(LONG row) {
+    // The rows run down from the top; a click shows which row a point is in.
+    // The clicks are queued input, dispatched here and now.
+    RECTL rect;
+    WinQueryWindowRect(listBox(), &rect);
+    std::vector<LONG> before = pm::driver::listBoxSelection(listBox());
+    POINTL found{-1, -1};
+    for (LONG y = rect.yTop - 1; y >= 0 && found.y < 0; --y) {
+        pm::driver::click(listBox(), 4, y);
+        pm::driver::runUntilIdle();
+        if (pm::driver::listBoxSelection(listBox()) == std::vector<LONG>{row}) {
+            found = POINTL{4, y};
+        }
+    }
+    for (LONG selected : before) {
+        WinSendMsg(listBox(), LM_SELECTITEM, MPFROMSHORT(selected), MPFROMSHORT(TRUE));
+    }
+    if (before.empty()) {
+        WinSendMsg(listBox(), LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
+    }
+    EXPECT_GE(found.y, 0) << "no point of row " << row;
+    return found;
 }
 
 }  // namespace shelltest

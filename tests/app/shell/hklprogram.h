@@ -88,6 +88,11 @@ class ProgramTest : public ::testing::Test {
     static std::vector<std::string> rows();
     // Selects a row of the list box as a click would.
     static void selectRow(LONG row);
+    // A point of the list box inside the row, in the list box's coordinates.
+    static POINTL pointOfRow(LONG row);
+
+    // Runs the program with another invocation path.
+    int runProgramAs(const std::string& invocationPath);
 
     std::string folder;         // the temporary folder
     std::string programFolder;  // folder/program, with HKL, hklhook.so, HKL.DOC
