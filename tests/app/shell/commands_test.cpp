@@ -268,38 +268,40 @@ TEST_F(CommandTest, SaveReportsSuccess) {
 }
 
 // A profile that cannot be written: a folder stands where the file would be.
-class SaveFailureTest : public CommandTest, public ::testing::WithParamInterface<const char*> {};
+// An entry is added first (its save fails too), so that there is something
+// to write.
+class SaveFailureTest : public CommandTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(SaveFailureTest, AFailedSaveSaysSo) {
+TEST_P(SaveFailureTest, AFailedSaveSaysSoAndKeepsTheEntriesInMemory) {
+    bool saveAgain = GetParam();
     std::filesystem::remove(programFolder + "/HKL.DAT");
     std::filesystem::create_directory(programFolder + "/HKL.DAT");
-    choose(GetParam());
-    if (std::string(GetParam()) == "File/New Entry...") {
-        step([] {
-            WinSetDlgItemText(pm::driver::activeWindow(), IDC_TITLE, "Kept");
-            pm::driver::clickControl(pm::driver::activeWindow(), DID_OK);
-        });
-    }
+    choose("File/New Entry...");
+    step([] {
+        WinSetDlgItemText(pm::driver::activeWindow(), IDC_TITLE, "Kept");
+        pm::driver::clickControl(pm::driver::activeWindow(), DID_OK);
+    });
     answer(VK_NEWLINE);
+    if (saveAgain) {
+        choose("File/Save");
+        answer(VK_NEWLINE);
+    }
     std::vector<std::string> seenRows;
     step([&] { seenRows = rows(); });
     quit();
     ASSERT_EQ(runProgram(), 0);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Quintelbarrow - ERROR");
-    EXPECT_EQ(shown[0].text, "Profile NOT Saved!");
-    EXPECT_TRUE(shown[0].ownedByMainWindow);
-    EXPECT_TRUE(std::filesystem::is_directory(programFolder + "/HKL.DAT"));
-    if (std::string(GetParam()) == "File/New Entry...") {
-        EXPECT_EQ(seenRows, (std::vector<std::string>{"Quintelbarrow", "Kept"}))
-            << "the entry stays in memory";
+    ASSERT_EQ(shown.size(), saveAgain ? 2u : 1u);
+    for (const shelltest::Shown& box : shown) {
+        EXPECT_EQ(box.title, "Quintelbarrow - ERROR");
+        EXPECT_EQ(box.text, "Profile NOT Saved!");
+        EXPECT_TRUE(box.ownedByMainWindow);
     }
+    EXPECT_TRUE(std::filesystem::is_directory(programFolder + "/HKL.DAT"));
+    EXPECT_EQ(seenRows, (std::vector<std::string>{"Quintelbarrow", "Kept"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, SaveFailureTest, ::testing::Values("File/Save", "File/New Entry..."),
-                         [](const auto& param) {
-                             return std::string(param.param) == "File/Save" ? "save" : "new_entry";
-                         });
+INSTANTIATE_TEST_SUITE_P(Commands, SaveFailureTest, ::testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "then_save" : "new_entry"; });
 
 TEST_F(CommandTest, QuitAsksNothingAndADeletionItDidNotSaveComesBack) {
     step([] { selectRow(1); });
