@@ -1,4 +1,12 @@
+if(HKL_SANITIZE AND HKL_TSAN)
+  message(FATAL_ERROR "HKL_SANITIZE and HKL_TSAN cannot be combined: build them in separate trees")
+endif()
 if(HKL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+# ThreadSanitizer for the tests of the core's threading (see scripts/test).
+if(HKL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()

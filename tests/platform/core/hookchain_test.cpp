@@ -126,4 +126,47 @@ TEST_F(HookChainTest, KeysInAHostWindowRunTheHooksAndOtherwiseReachTheApplicatio
     EXPECT_TRUE(SHORT1FROMMP(keys[2].mp1) & KC_KEYUP);
 }
 
+// Takes the Ctrl+Shift character presses, as the launcher's hook does, and
+// (to show that it makes no difference) every release too.
+BOOL EXPENTRY ctrlShiftAndReleases(HAB, PQMSG q) {
+    USHORT fl = SHORT1FROMMP(q->mp1);
+    bool chord = (fl & (KC_CTRL | KC_SHIFT | KC_CHAR)) == (KC_CTRL | KC_SHIFT | KC_CHAR);
+    return q->msg == WM_CHAR && (chord || (fl & KC_KEYUP)) ? TRUE : FALSE;
+}
+
+TEST_F(HookChainTest, AHostWindowMissesAConsumedPressButSeesEveryRelease) {
+    HWND host = pm::driver::createHostWindow("Editor");
+    WinSetFocus(HWND_DESKTOP, host);
+    set(ctrlShiftAndReleases);
+    struct Key {
+        const char* what;
+        USHORT flags;
+        UCHAR scan;
+        USHORT ch;
+        USHORT vk;
+        bool reaches;
+    };
+    const USHORT mods = KC_CTRL | KC_SHIFT;
+    const Key keys[] = {
+        {"Ctrl down", KC_VIRTUALKEY | KC_SCANCODE | KC_CTRL, 0x1D, 0, VK_CTRL, true},
+        {"Shift down", KC_VIRTUALKEY | KC_SCANCODE | mods, 0x2A, 0, VK_SHIFT, true},
+        {"K down", KC_CHAR | KC_SCANCODE | mods, 0x25, 'K', 0, false},
+        {"K up", KC_CHAR | KC_SCANCODE | KC_KEYUP | mods, 0x25, 'K', 0, true},
+        {"Shift up", KC_VIRTUALKEY | KC_SCANCODE | KC_KEYUP | KC_CTRL, 0x2A, 0, VK_SHIFT, true},
+        {"Ctrl up", KC_VIRTUALKEY | KC_SCANCODE | KC_KEYUP, 0x1D, 0, VK_CTRL, true},
+    };
+    size_t expected = 0;
+    for (const Key& k : keys) {
+        ASSERT_TRUE(pm::driver::deliverKey(k.flags, 1, k.scan, k.ch, k.vk)) << k.what;
+        expected += k.reaches ? 1 : 0;
+        auto got = pm::driver::hostKeys(host);
+        ASSERT_EQ(got.size(), expected) << k.what;
+        if (k.reaches) {
+            EXPECT_EQ(SHORT1FROMMP(got.back().mp1), k.flags) << k.what;
+            EXPECT_EQ(SHORT2FROMMP(got.back().mp2), k.vk) << k.what;
+            EXPECT_EQ(SHORT1FROMMP(got.back().mp2), k.ch) << k.what;
+        }
+    }
+}
+
 }  // namespace

@@ -76,6 +76,7 @@ TEST_F(KeyboardTest, VirtualKeysCarryTheirCodeInTheHighWord) {
     EXPECT_EQ(keys[0].flags, KC_VIRTUALKEY | KC_SCANCODE | KC_CTRL | KC_SHIFT);
     pm::driver::pressVirtualKey(VK_NEWLINE);
     keys = run();
+    ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].vk, VK_NEWLINE);
     EXPECT_EQ(keys[0].ch, 0x0D);
     EXPECT_TRUE(keys[0].flags & KC_CHAR);
