@@ -23,18 +23,67 @@ fi
 cmp -s "$prefix/lib/hkl/HKL.DOC" "$source_dir/app/shell/HKL.DOC" || fail "HKL.DOC is not the manual"
 
 # The command starts headless from elsewhere, loads its hook module from its
-# own folder and ends normally.
-run_headless "" "$prefix/bin/hkl"
-expect_same "the exit status of hkl" 0 "$status"
+# own folder, shows its window and ends normally when it is closed.
+printf '%s\n' 'expect window "Quintelbarrow" active' 'end close' 'expect exit 0' >"$work/start.hks"
+run_headless "$work/start.hks" "$prefix/bin/hkl"
+[ "$status" -eq 0 ] || fail "the installed hkl ended with $status: $(cat "$work/run.out")"
 [ -s "$work/config/windowpos" ] || fail "hkl stored no window position in its configuration folder"
 
-# Without the module beside it, the same program ends with 1: so the 0 above
-# means the module was found.
+# Without the module beside it the same program says so and ends with 1: the
+# run above found it in the program's folder.
 cp -a "$prefix/lib/hkl" "$work/bare"
 rm "$work/bare/hklhook.so"
-run_headless "" "$work/bare/HKL"
-expect_same "the exit status without hklhook.so" 1 "$status"
+cat >"$work/bare.hks" <<'SCRIPT'
+expect message "Fatal Error!" "Cannot find HKLHOOK.DLL, please check DLL file and LIBPATH - exiting..."
+answer "Ok"
+end wait
+expect exit 1
+SCRIPT
+run_headless "$work/bare.hks" "$work/bare/HKL"
+[ "$status" -eq 1 ] || fail "without hklhook.so hkl ended with $status: $(cat "$work/run.out")"
 
+# A session with a script from outside the build tree: the manual viewer
+# shows the installed HKL.DOC, and the entry defined in the dialog is saved
+# as HKL.DAT in the program's own folder.
+manual=$prefix/lib/hkl/HKL.DOC
+[ "$(wc -c <"$manual")" -lt 12000 ] && [ "$(awk '{ if (length($0) > 250) n++ } END { print n + 0 }' "$manual")" -eq 0 ] ||
+    fail "HKL.DOC is too long for the viewer to show it whole; this test compares it whole"
+printf '%s\r\n' "HKL BEGIN PROFILE" "Filename: /usr/bin/xclock" "Directory: NULL" "Parameters: -digital" \
+    "Switch_List_Text: xclock" "List_Box_Text: Clock" "Switch_List_Length: 6" "Session_Type: 3" "Hot_Key: C" \
+    "HKL END PROFILE" >"$work/expected.dat"
+cat >"$work/session.hks" <<SCRIPT
+expect window "Quintelbarrow" active
+expect rows "Quintelbarrow"
+choose "Help/User's Manual..."
+expect window "Quintelbarrow - Help" active
+expect text 601 $(manual_view "$manual" | script_string -) in "Quintelbarrow - Help"
+click control 1 in "Quintelbarrow - Help"
+expect window "Quintelbarrow - Help" gone
+$(define_clock_entry)
+expect rows "Quintelbarrow" "Clock"
+expect file "HKL.DAT" $(script_string "$work/expected.dat")
+end close
+expect exit 0
+SCRIPT
+run_headless "$work/session.hks" "$prefix/bin/hkl"
+[ "$status" -eq 0 ] || fail "the scripted session ended with $status: $(cat "$work/run.out")"
+cmp -s "$prefix/lib/hkl/HKL.DAT" "$work/expected.dat" || fail "HKL.DAT beside the installed program is not the entry"
+[ ! -e "$work/elsewhere/HKL.DAT" ] || fail "the profile was written into the current folder"
+
+# The next start reads it back.
+printf 'expect rows "Quintelbarrow" "Clock"\n' >"$work/again.hks"
+run_headless "$work/again.hks" "$prefix/bin/hkl"
+[ "$status" -eq 0 ] || fail "the second start did not find the entry: $(cat "$work/run.out")"
+
+# The uninstall removes all it wrote and keeps the profile, saying so.
 uninstall
-[ ! -e "$prefix" ] || fail "the uninstall left behind: $(listing "$prefix")"
-echo "install: laid out, started from $prefix/bin/hkl, uninstalled without a trace"
+expect_same "what the uninstall left" "lib/hkl/HKL.DAT" "$(listing "$prefix")"
+grep -q "Keeping: $prefix/lib/hkl " "$work/uninstall.log" || fail "the uninstall did not name the folder it kept"
+
+# Once the profile is gone too, installing and uninstalling again leaves
+# nothing, the folders the first install made included.
+rm "$prefix/lib/hkl/HKL.DAT"
+install_into "$prefix"
+uninstall
+[ ! -e "$prefix" ] || fail "the uninstall left behind: $(listing "$prefix"; find "$prefix")"
+echo "install: laid out, run from $prefix/bin/hkl with its manual and profile, uninstalled"

@@ -79,3 +79,48 @@ run_headless() {
         env -u LD_LIBRARY_PATH -u LIBPATH -u DISPLAY -u PMLINUX_SCRIPT PMLINUX_PRESENTER=headless \
             "${with_script[@]}" PMLINUX_CONFIG_HOME="$work/config" "$@") >"$work/run.out" 2>&1 || status=$?
 }
+
+# A file's bytes (standard input's for -) as one string of the script
+# language, with its escapes.
+script_string() {
+    python3 -c '
+import sys
+data = sys.stdin.buffer.read() if sys.argv[1] == "-" else open(sys.argv[1], "rb").read()
+escapes = {92: "\\\\", 34: "\\\"", 10: "\\n", 13: "\\r", 9: "\\t"}
+print("\"" + "".join(escapes.get(b, chr(b) if 32 <= b < 127 else "\\x%02X" % b) for b in data) + "\"")
+' "$1"
+}
+
+# What the manual viewer shows of a text file: each line followed by one line
+# feed, CR LF or LF alike, and one more empty line after a final line end.
+manual_view() {
+    python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+lines = data.split(b'\n')
+text = b''.join(line.rstrip(b'\r') + b'\n' for line in lines)
+sys.stdout.buffer.write(text)
+PY
+}
+
+# The entry "Clock" defined through the entry dialog, as a script does it.
+define_clock_entry() {
+    cat <<'SCRIPT'
+choose "File/New Entry..."
+expect window "Quintelbarrow - New Entry..." active
+type "Clock"
+click control 203
+type "/usr/bin/xclock"
+click control 205
+type "-digital"
+click control 206
+type "xclock"
+click control 207
+type "6"
+click control "Presentation Manager"
+click control 222
+type "C"
+answer "Ok"
+expect window "Quintelbarrow - New Entry..." gone
+SCRIPT
+}

@@ -61,4 +61,18 @@ if readelf -d "$root/usr/lib/hkl/libpm.so" | grep -q RUNPATH; then
     fail "libpm.so carries a run path"
 fi
 
+# The stripped program of the package, unpacked into a scratch root, starts,
+# finds its module and its manual there, and ends normally.
+cat >"$work/start.hks" <<SCRIPT
+expect window "Quintelbarrow" active
+choose "Help/User's Manual..."
+expect window "Quintelbarrow - Help" active
+expect text 601 $(manual_view "$root/usr/lib/hkl/HKL.DOC" | script_string -) in "Quintelbarrow - Help"
+click control 1 in "Quintelbarrow - Help"
+end close
+expect exit 0
+SCRIPT
+run_headless "$work/start.hks" "$root/usr/bin/hkl"
+[ "$status" -eq 0 ] || fail "the package's hkl ended with $status: $(cat "$work/run.out")"
+
 echo "package: $(basename "$deb"), Depends: $depends"
