@@ -39,11 +39,14 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "xfonts-100dpi, xfonts-base, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, xterm | x-terminal-emulator")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox")
 
+# The profile that a run as root saves in /usr/lib/hkl is deleted on purge.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(HKL_AUTOSTART)
   # A file under /etc is the administrator's to change: dpkg keeps it over
   # upgrades when it is listed as a configuration file.
   file(WRITE ${PROJECT_BINARY_DIR}/packaging/conffiles "/etc/xdg/autostart/hkl.desktop\n")
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/conffiles)
+  list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/conffiles)
 endif()
 
 include(CPack)

@@ -25,6 +25,8 @@ expect_same "Package" hkl "$(field Package)"
 expect_same "Version" "$version" "$(field Version)"
 expect_same "Architecture" "$arch" "$(field Architecture)"
 dpkg -I "$deb" >"$work/info.txt" || fail "dpkg -I cannot read the package"
+grep -qE '^ +[0-9]+ bytes, +[0-9]+ lines +\* +postrm ' "$work/info.txt" ||
+    fail "the package has no executable postrm to delete the profile on purge: $(cat "$work/info.txt")"
 depends=$(field Depends)
 
 depends_on() {
