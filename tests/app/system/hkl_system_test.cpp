@@ -202,6 +202,27 @@ TEST(HotKey, SwitchesToAHostWindowByTheFirstCharactersOfItsSwitchListText) {
     EXPECT_RAN(result);
 }
 
+TEST(HotKey, OpensAnObjectAndSwitchesToTheWindowThatAppearsForIt) {
+    ProgramFolder program;
+    testsupport::writeFile(program.config() / "objects", "<Notes> run /bin/true notes.txt\n");
+    testsupport::writeFile(program.profile(),
+                           "HKL BEGIN PROFILE\r\n"
+                           "Filename: <Notes>\r\nDirectory: NULL\r\nParameters: NULL\r\n"
+                           "Switch_List_Text: Notes - \r\nList_Box_Text: Notes\r\nSwitch_List_Length: 8\r\n"
+                           "Session_Type: 727\r\nHot_Key: O\r\n"
+                           "HKL END PROFILE\r\n");
+    RunResult result = program.run(R"(
+        # the object's window shows up within the launcher's pause of 500 ms
+        appear "Notes - notes.txt" when "<Notes>" after 300
+        host "Terminal"
+        press Ctrl+Shift+O in "Terminal"
+        expect opened "<Notes>"
+        expect started none
+        expect window "Notes - notes.txt" active
+    )");
+    EXPECT_RAN(result);
+}
+
 TEST(HotKey, AnUndefinedKeyShowsTheNoticeAndStartsNothing) {
     ProgramFolder program;
     RunResult result = program.run(R"(

@@ -19,6 +19,8 @@ class ProgramFolder {
 
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path profile() const { return folder_ / "HKL.DAT"; }
+    // The platform's configuration folder (window positions, objects).
+    const std::filesystem::path& config() const { return config_; }
     // A folder for anything else a test needs (a working directory).
     const std::filesystem::path& scratch() const { return scratch_; }
 

@@ -173,6 +173,12 @@ const Case kCommands[] = {
      {},
      {},
      {{"PMLINUX_PRESENTER", ""}, {"DISPLAY", ""}}},
+    {"AScriptChoosesTheHeadlessDesktopWithADisplayToo",
+     "expect window \"Script Test\" active\n",
+     0,
+     {},
+     {},
+     {{"PMLINUX_PRESENTER", ""}, {"DISPLAY", ":99"}}},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, ScriptTest, ::testing::ValuesIn(kCommands), caseName);
 
