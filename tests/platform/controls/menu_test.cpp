@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "msglog.h"
 #include "testdesktop.h"
 
 namespace {
@@ -50,12 +51,8 @@ constexpr DLGTEMPLATEDEF kDialog{kDialogId,    "New",   10, 10,           120, 6
 constexpr PMRESOURCE kResources[] = {{RT_MENU, kMenuId, &kMenu, sizeof kMenu},
                                      {RT_DIALOG, kDialogId, &kDialog, sizeof kDialog}};
 
-struct Received {
-    ULONG msg;
-    ULONG mp1;
-    ULONG mp2;
-};
-std::vector<Received> gReceived;
+// What the client receives of the menu's commands and the frame's closing.
+testsupport::MessageLog gReceived;
 ULONG gDialogResult = 0;
 
 MRESULT EXPENTRY clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -75,7 +72,7 @@ MRESULT EXPENTRY clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_COMMAND:
         case WM_HELP:
         case WM_CLOSE:
-            gReceived.push_back({msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+            gReceived.record(hwnd, msg, mp1, mp2);
             if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == 11) {
                 gDialogResult = WinDlgBox(HWND_DESKTOP, hwnd, nullptr, kTestModule, kDialogId, nullptr);
             }
@@ -112,6 +109,7 @@ class MenuTest : public testsupport::DesktopTest {
         static const bool registered = PmRegisterResources(kTestModule, kResources, 2) != 0;
         ASSERT_TRUE(registered);
         gReceived.clear();
+        gReceived.only({WM_COMMAND, WM_HELP, WM_CLOSE});
         gDialogResult = 0;
         ASSERT_TRUE(WinRegisterClass(hab, "MenuClient", clientProc, 0, 0));
         ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON;
@@ -142,7 +140,7 @@ class MenuTest : public testsupport::DesktopTest {
 
     static std::vector<ULONG> commands() {
         std::vector<ULONG> ids;
-        for (const Received& r : gReceived) {
+        for (const testsupport::LoggedMsg& r : gReceived.entries()) {
             if (r.msg == WM_COMMAND) {
                 ids.push_back(r.mp1);
             }
@@ -254,7 +252,9 @@ TEST_F(MenuTest, ChoosingWithTheMousePostsTheItemsCommandToTheOwner) {
         EXPECT_TRUE(commands().empty()) << "the command is posted, not sent";
         ASSERT_TRUE(runUntilIdle());
         ASSERT_EQ(commands(), std::vector<ULONG>{c.id});
-        EXPECT_EQ(gReceived.back().mp2, LONGFROMMP(MPFROM2SHORT(CMDSRC_MENU, FALSE)));
+        // Posted to the frame, which hands it to its client.
+        EXPECT_SEQUENCE(gReceived,
+                        {WM_COMMAND, testsupport::kSent, 0, true, c.id, MAKEULONG(CMDSRC_MENU, FALSE)});
         expectClosed();
     }
 }
@@ -476,8 +476,7 @@ TEST_F(MenuTest, TitleBarMenusSendSystemCommandsToTheFrame) {
     ASSERT_NE(sysMenu, NULLHANDLE);
     ASSERT_TRUE(pm::driver::chooseMenuItem(sysMenu, "#" + std::to_string(0x8007) + "/~Close"));
     ASSERT_TRUE(runUntilIdle());
-    ASSERT_EQ(gReceived.size(), 1u);
-    EXPECT_EQ(gReceived[0].msg, static_cast<ULONG>(WM_CLOSE));  // the frame's SC_CLOSE
+    EXPECT_SEQUENCE(gReceived, {WM_CLOSE, testsupport::kPosted});  // the frame's SC_CLOSE
 
     HWND minMax = WinWindowFromID(frame, FID_MINMAX);
     ASSERT_NE(minMax, NULLHANDLE);
