@@ -68,10 +68,12 @@ class PM_PRESENTER_API Presenter {
 
     virtual void windowCreated(HWND /*hwnd*/) {}
     virtual void windowDestroyed(HWND /*hwnd*/) {}
-    // Move, size, z-order, show, hide, minimise, restore and activation as
-    // one call: swp.fl holds the SWP_ flags that took effect, swp.x/y/cx/cy
-    // the window's placement after the change, swp.hwndInsertBehind the
-    // window it now stands behind (HWND_TOP when frontmost).
+    // Move, size, z-order, show, hide, minimise, maximise and restore as one
+    // call: swp.fl holds the SWP_ flags that took effect (what one
+    // WinSetWindowPos changed comes as one call), swp.x/y/cx/cy the window's
+    // placement after the change, swp.hwndInsertBehind the window it now
+    // stands behind (HWND_TOP when frontmost). Activation itself comes as
+    // activeChanged; the raise that goes with it as SWP_ZORDER.
     virtual void windowPosChanged(HWND /*hwnd*/, const SWP& /*swp*/) {}
     virtual void windowTextChanged(HWND /*hwnd*/, std::string_view /*utf8*/) {}
     // The icon a frame shows (WM_SETICON, FCF_ICON): a resource id of the
