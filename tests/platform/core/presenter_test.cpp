@@ -393,4 +393,16 @@ TEST_F(PresenterCallsTest, APostFromAnotherThreadWakesAPresenterPollingTheQueue)
     EXPECT_EQ(stub->pumps, before + 1);
 }
 
+TEST_F(PresenterCallsTest, DriverCallsForTheHeadlessPresenterRefuseAnotherOneLoudly) {
+    // Replacing the test's presenter behind its back would let the test
+    // check nothing; the call ends the process and says why.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(pm::driver::advanceClock(10), "advanceClock needs the headless presenter");
+    EXPECT_DEATH(pm::driver::hostKeys(NULLHANDLE), "hostKeys needs the headless presenter");
+    EXPECT_DEATH(pm::driver::startedPrograms(), "startedPrograms needs the headless presenter");
+    // What works any presenter still does.
+    EXPECT_EQ(pm::driver::clock(), 0u);
+    EXPECT_EQ(pm::driver::activeWindow(), NULLHANDLE);
+}
+
 }  // namespace
