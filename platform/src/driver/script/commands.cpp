@@ -154,19 +154,23 @@ std::string controlName(const Target& t) {
 
 // --- input -------------------------------------------------------------------
 
+// Where keys go next: a host window takes the focus itself; a frame of ours
+// is activated and gives the focus to the control that had it last.
+void bringToFront(HWND hwnd) {
+    if (isHost(hwnd)) {
+        WinSetFocus(HWND_DESKTOP, hwnd);
+    } else {
+        WinSetActiveWindow(HWND_DESKTOP, hwnd);
+    }
+}
+
 Outcome press(const Command& c) {
     if (c.in) {
         HWND hwnd = driver::findWindow(*c.in);
         if (hwnd == NULLHANDLE) {
             return failed("a window titled " + inQuotes(*c.in) + " to press the key in", seenWindows());
         }
-        // A host window takes the focus itself; a frame of ours gives it to
-        // the control that had it last.
-        if (isHost(hwnd)) {
-            WinSetFocus(HWND_DESKTOP, hwnd);
-        } else {
-            WinSetActiveWindow(HWND_DESKTOP, hwnd);
-        }
+        bringToFront(hwnd);
     }
     const KeySpec& k = c.key;
     if (k.vk != 0) {
@@ -185,7 +189,7 @@ Outcome type(const Command& c) {
         if (hwnd == NULLHANDLE) {
             return failed("a window titled " + inQuotes(*c.in) + " to type in", seenWindows());
         }
-        isHost(hwnd) ? WinSetFocus(HWND_DESKTOP, hwnd) : WinSetActiveWindow(HWND_DESKTOP, hwnd);
+        bringToFront(hwnd);
     }
     driver::typeText(c.text);
     return done();

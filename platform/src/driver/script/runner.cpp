@@ -75,6 +75,14 @@ void Runner::fail(int line, const std::string& source, const Outcome& outcome) {
 }
 
 bool Runner::onWait(core::MessageQueue& queue) {
+    // The script works the program's windows, which live on the thread that
+    // waited first; another thread's wait gets nothing from it.
+    if (!thread_) {
+        thread_ = queue.thread();
+    }
+    if (queue.thread() != *thread_) {
+        return false;
+    }
     while (next_ < script_.body.size()) {
         const Command& command = script_.body[next_++];
         Outcome outcome = runCommand(command, state_);
@@ -113,6 +121,12 @@ bool Runner::end(core::MessageQueue& queue) {
 }
 
 void Runner::onStall() {
+    if (thread_ && std::this_thread::get_id() != *thread_) {
+        // Another thread of the program waits in vain; it is ended as
+        // without a script, and the script goes on.
+        std::fputs("pm: a thread waits for input that will never come; ending its loop\n", stderr);
+        return;
+    }
     stalled_ = true;
     std::string where = next_ < script_.body.size() ? "line " + std::to_string(script_.body[next_].line)
                                                     : "the end of the script";

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "driver/script/commands.h"
 #include "driver/script/script.h"
@@ -49,6 +51,7 @@ class Runner {
     RunState state_;
     int endings_ = 0;
     bool stalled_ = false;
+    std::optional<std::thread::id> thread_;  // the program's window thread
 };
 
 // Reads and parses the script that PMLINUX_SCRIPT names (a file, or - for
