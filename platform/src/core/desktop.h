@@ -125,8 +125,6 @@ class Desktop {
     bool setHook(PFNINPUTHOOK proc, HMODULE hmod);
     bool releaseHook(PFNINPUTHOOK proc, HMODULE hmod);
     bool runInputHooks(HAB hab, QMSG& msg);
-    // Whether any hook is installed and not released.
-    bool hasHooks() const { return !hooks_.empty(); }
 
     // --- switch list ------------------------------------------------------------------
     HSWITCH addSwitchItem(SwitchItem item);

@@ -37,8 +37,6 @@ class HookChain {
     bool run(HAB hab, QMSG& msg);
     // Releases every hook.
     void clear();
-    // Whether no hook is installed.
-    bool empty() const { return current_.load(std::memory_order_acquire) == nullptr; }
 
   private:
     struct Hook;

@@ -1,0 +1,168 @@
+// Many hot keys at once: a burst from another application while a message
+// box is open, and an undefined key held down, whose every repeat the hook
+// reports.
+#include <malloc.h>
+
+#include <string>
+#include <vector>
+
+#include "hkl.h"
+#include "hklprogram.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+using shelltest::ProfileEntry;
+using shelltest::ProgramTest;
+
+const USHORT kHotKey = KC_CTRL | KC_SHIFT;
+const char kNoticeTitle[] = "Quintelbarrow - Notice";
+
+// The heap in use, in bytes.
+size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// The hot-key notifications that the program's queue hands out, in order:
+// a hook of the test's own, set behind the program's, sees every message
+// that is retrieved and passes it on.
+std::vector<UCHAR> gRetrieved;
+
+BOOL EXPENTRY countingHook(HAB, PQMSG pqmsg) {
+    if (pqmsg->msg == UM_HOTKEY) {
+        gRetrieved.push_back(CHAR1FROMMP(pqmsg->mp2));
+    }
+    return FALSE;
+}
+
+class HotKeyLoadTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        gRetrieved.clear();
+        writeProfile({ProfileEntry{"/usr/bin/editor", "", "", "Editor", "Editor", 6, 3, 'E'},
+                      ProfileEntry{"/usr/bin/files", "", "", "Files", "Files", 5, 3, 'F'}});
+        // Once the program runs (and has set its hook), the test's hook.
+        step([this] {
+            hab = WinQueryAnchorBlock(mainFrame());
+            ASSERT_TRUE(
+                WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(countingHook), NULLHANDLE));
+        });
+    }
+    void TearDown() override {
+        WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(countingHook), NULLHANDLE);
+        ProgramTest::TearDown();
+    }
+    static int noticesOpen() {
+        int count = 0;
+        for (HWND top : pm::driver::topLevelWindows()) {
+            count += pm::driver::windowText(top) == kNoticeTitle ? 1 : 0;
+        }
+        return count;
+    }
+    HAB hab = NULLHANDLE;
+};
+
+TEST_F(HotKeyLoadTest, ABurstWhileABoxIsOpenIsHandledWholeAndInOrderAndTheHeapComesBack) {
+    const int kBurst = 10000;
+    HWND editor = NULLHANDLE;
+    HWND files = NULLHANDLE;
+    HWND other = NULLHANDLE;
+    std::vector<HWND> activeAfter;
+    std::vector<size_t> heapAfter;
+    std::vector<size_t> passedOn;
+    std::vector<bool> boxOpen;
+    choose("File/Save");  // with entries: the box "Profile Saved!" stays open
+    step([&] {
+        editor = pm::driver::createHostWindow("Editor");
+        files = pm::driver::createHostWindow("Files");
+        other = pm::driver::createHostWindow("Other");
+    });
+    for (int round = 0; round < 2; ++round) {
+        step([&] {
+            boxOpen.push_back(pm::driver::findWindow(kNoticeTitle) != NULLHANDLE);
+            WinSetFocus(HWND_DESKTOP, other);
+            for (int i = 0; i < kBurst; ++i) {
+                pm::driver::pressChar(i % 2 == 0 ? 'E' : 'F', kHotKey);
+            }
+        });
+        step([&] {
+            activeAfter.push_back(pm::driver::activeWindow());
+            heapAfter.push_back(heapInUse());
+            size_t downs = 0;
+            for (const QMSG& q : pm::driver::hostKeys(other)) {
+                downs += (SHORT1FROMMP(q.mp1) & KC_KEYUP) ? 0 : 1;
+            }
+            passedOn.push_back(downs);
+        });
+    }
+    step([&] {
+        WinSetFocus(HWND_DESKTOP, pm::driver::findWindow(kNoticeTitle));
+        pm::driver::pressVirtualKey(VK_NEWLINE);
+    });
+    quit();
+    ASSERT_EQ(runProgram(), 0);
+
+    ASSERT_EQ(gRetrieved.size(), size_t(2 * kBurst));
+    for (size_t i = 0; i < gRetrieved.size(); ++i) {
+        ASSERT_EQ(gRetrieved[i], i % 2 == 0 ? 'E' : 'F') << "notification " << i;
+    }
+    EXPECT_EQ(boxOpen, (std::vector<bool>{true, true}));
+    EXPECT_EQ(activeAfter, (std::vector<HWND>{files, files}));
+    EXPECT_EQ(passedOn, (std::vector<size_t>{0, 0}));
+    ASSERT_EQ(heapAfter.size(), 2u);
+    EXPECT_LE(heapAfter[1], heapAfter[0] + 64 * 1024) << "the second burst left the heap larger";
+}
+
+TEST_F(HotKeyLoadTest, AHeldUndefinedKeyShowsOneNoticeForAllItsRepeats) {
+    const int kRepeats = 300;  // ten seconds of auto-repeat
+    std::vector<int> open;
+    step([] {
+        HWND other = pm::driver::createHostWindow("Other");
+        WinSetFocus(HWND_DESKTOP, other);
+        pm::driver::holdChar('Z', kHotKey, kRepeats);
+    });
+    step([&] { open.push_back(noticesOpen()); });
+    answer(VK_NEWLINE);
+    // Pressed again once its notice is closed, the key has a notice again.
+    step([] {
+        WinSetFocus(HWND_DESKTOP, pm::driver::findWindow("Other"));
+        pm::driver::pressChar('Z', kHotKey);
+    });
+    step([&] { open.push_back(noticesOpen()); });
+    answer(VK_NEWLINE);
+    quit();
+    ASSERT_EQ(runProgram(), 0);
+    EXPECT_EQ(gRetrieved.size(), size_t(kRepeats + 1)) << "the hook reports every repeat";
+    EXPECT_EQ(open, (std::vector<int>{1, 1}));
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(HotKeyLoadTest, AnotherUndefinedKeyWhileANoticeIsOpenHasANoticeOfItsOwn) {
+    int open = 0;
+    step([] {
+        HWND other = pm::driver::createHostWindow("Other");
+        WinSetFocus(HWND_DESKTOP, other);
+        pm::driver::holdChar('Z', kHotKey, 3);
+    });
+    step([] {
+        WinSetFocus(HWND_DESKTOP, pm::driver::findWindow("Other"));
+        pm::driver::holdChar('Y', kHotKey, 3);
+    });
+    step([&] { open = noticesOpen(); });
+    answer(VK_NEWLINE);
+    answer(VK_NEWLINE);
+    quit();
+    ASSERT_EQ(runProgram(), 0);
+    EXPECT_EQ(open, 2);
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+}  // namespace
