@@ -442,7 +442,6 @@ void Desktop::reset() {
     focus_ = NULLHANDLE;
     active_ = NULLHANDLE;
     capture_ = NULLHANDLE;
-    fromPresenter_ = 0;
     placementDepth_ = 0;
     pendingPlacements_.clear();
 }

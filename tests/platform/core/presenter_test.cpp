@@ -264,6 +264,11 @@ TEST_F(PresenterCallsTest, TheSystemHookIsTakenByTheFirstHookAndGivenBackByTheLa
     EXPECT_FALSE(release(consumeEverything));
     EXPECT_EQ(stub->take(), Calls{});
 
+    // A hook of a module that is not loaded is refused after the keys were
+    // taken for it: they are given back.
+    EXPECT_FALSE(WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(passEverything), 0x7E570BAD));
+    EXPECT_EQ(stub->take(), (Calls{"install hook", "release hook"}));
+
     // Another program holds the keys: the hook is not set, and keys pass.
     stub->refuseSystemHook = true;
     EXPECT_FALSE(set(consumeEverything));
