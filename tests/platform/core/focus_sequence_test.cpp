@@ -153,6 +153,31 @@ TEST_F(FocusSequenceTest, WhenTheLastWindowGoesNoWindowKeepsFocusOrActivation) {
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), NULLHANDLE);
 }
 
+TEST_F(FocusSequenceTest, TheWindowWithTheCaptureGetsTheMouseWhereverItIs) {
+    log.only({WM_BUTTON1DOWN, WM_BUTTON1UP});
+    ASSERT_TRUE(pm::driver::clickScreen(510, 410));
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_SEQUENCE(log, {WM_BUTTON1DOWN, kPosted, kBClient, true, MAKEULONG(10, 10), 0},
+                    {WM_BUTTON1UP, kPosted, kBClient, true, MAKEULONG(10, 10), 0});
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, aClient));
+    log.clear();
+
+    // In its own coordinates, even outside it.
+    ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, aClient));
+    ASSERT_TRUE(pm::driver::clickScreen(510, 410));
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_SEQUENCE(log, {WM_BUTTON1DOWN, kPosted, kAClient, true, MAKEULONG(510, 10), 0},
+                    {WM_BUTTON1UP, kPosted, kAClient, true, MAKEULONG(510, 10), 0});
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
+
+    log.clear();
+    ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, NULLHANDLE));
+    ASSERT_TRUE(pm::driver::clickScreen(510, 410));
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    ASSERT_EQ(log.entries().size(), 2u);
+    EXPECT_EQ(log.entries()[0].hwnd, bClient);
+}
+
 // --- a modal dialog ---------------------------------------------------------------
 
 constexpr HMODULE kModule = 0x5EC00001;
