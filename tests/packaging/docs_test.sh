@@ -16,4 +16,4 @@ for name in $read_names LIBPATH DISPLAY; do
         fail "the manual page does not describe $name"
     grep -q "\`$name\`" "$source_dir/README.md" || fail "the README does not describe $name"
 done
-echo "documented: $read_names LIBPATH DISPLAY"
+echo "documented:" $read_names LIBPATH DISPLAY

@@ -46,8 +46,7 @@ run_headless "$work/bare.hks" "$work/bare/HKL"
 # shows the installed HKL.DOC, and the entry defined in the dialog is saved
 # as HKL.DAT in the program's own folder.
 manual=$prefix/lib/hkl/HKL.DOC
-[ "$(wc -c <"$manual")" -lt 12000 ] && [ "$(awk '{ if (length($0) > 250) n++ } END { print n + 0 }' "$manual")" -eq 0 ] ||
-    fail "HKL.DOC is too long for the viewer to show it whole; this test compares it whole"
+shown=$(manual_view "$manual" | script_string -)
 printf '%s\r\n' "HKL BEGIN PROFILE" "Filename: /usr/bin/xclock" "Directory: NULL" "Parameters: -digital" \
     "Switch_List_Text: xclock" "List_Box_Text: Clock" "Switch_List_Length: 6" "Session_Type: 3" "Hot_Key: C" \
     "HKL END PROFILE" >"$work/expected.dat"
@@ -56,7 +55,7 @@ expect window "Quintelbarrow" active
 expect rows "Quintelbarrow"
 choose "Help/User's Manual..."
 expect window "Quintelbarrow - Help" active
-expect text 601 $(manual_view "$manual" | script_string -) in "Quintelbarrow - Help"
+expect text 601 $shown in "Quintelbarrow - Help"
 click control 1 in "Quintelbarrow - Help"
 expect window "Quintelbarrow - Help" gone
 $(define_clock_entry)

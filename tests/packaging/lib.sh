@@ -91,16 +91,30 @@ print("\"" + "".join(escapes.get(b, chr(b) if 32 <= b < 127 else "\\x%02X" % b) 
 ' "$1"
 }
 
-# What the manual viewer shows of a text file: each line followed by one line
-# feed, CR LF or LF alike, and one more empty line after a final line end.
+# What the manual viewer shows of a text file: read as the program's file
+# class reads it (CR before LF dropped, a final Ctrl-Z ignored, at most 255
+# characters a read), each read followed by one line feed, until a read runs
+# into the end of the file. Fails for a text longer than the viewer shows.
 manual_view() {
-    python3 - "$1" <<'PY'
+    python3 -c '
 import sys
-data = open(sys.argv[1], 'rb').read()
-lines = data.split(b'\n')
-text = b''.join(line.rstrip(b'\r') + b'\n' for line in lines)
+data = open(sys.argv[1], "rb").read().replace(b"\r\n", b"\n")
+if data.endswith(b"\x1a"):
+    data = data[:-1]
+text, pos, at_end = b"", 0, False
+while not at_end:
+    stop = data.find(b"\n", pos, pos + 255)
+    if stop >= 0:
+        piece, pos = data[pos:stop], stop + 1
+    else:
+        piece = data[pos:pos + 255]
+        pos += len(piece)
+        at_end = len(piece) < 255
+    text += piece + b"\n"
+if len(text) > 12000:
+    sys.exit("the manual view is longer than the viewer shows whole")
 sys.stdout.buffer.write(text)
-PY
+' "$1"
 }
 
 # The entry "Clock" defined through the entry dialog, as a script does it.
