@@ -99,14 +99,13 @@ int ProfileFile::readValue(char separator) {
         size_t start = 0;
         if (!found && !textEnded) {
             // The first separator before the text's end, if any.
-            const char* zero = static_cast<const char*>(std::memchr(pieceBuffer, '\0', length));
-            size_t searched = zero != nullptr ? static_cast<size_t>(zero - pieceBuffer) : length;
-            const char* at = static_cast<const char*>(std::memchr(pieceBuffer, separator, searched));
-            if (at != nullptr) {
-                found = 1;
-                start = static_cast<size_t>(at - pieceBuffer) + 1;
-            } else if (zero != nullptr) {
+            const char* at = static_cast<const char*>(std::memchr(pieceBuffer, separator, length));
+            size_t before = at != nullptr ? static_cast<size_t>(at - pieceBuffer) : length;
+            if (std::memchr(pieceBuffer, '\0', before) != nullptr) {
                 textEnded = 1;
+            } else if (at != nullptr) {
+                found = 1;
+                start = before + 1;
             }
         }
         if (found) {
@@ -151,7 +150,8 @@ char* ProfileFile::readText(char separator) {
     if (stream() == nullptr || !readValue(separator)) {
         return nullptr;
     }
-    if (std::strcmp(valueBuffer, "NULL") == 0) {
+    if (valueBuffer[0] == 'N' && valueBuffer[1] == 'U' && valueBuffer[2] == 'L' && valueBuffer[3] == 'L' &&
+        valueBuffer[4] == '\0') {
         return nullptr;
     }
     return valueBuffer;
@@ -193,15 +193,18 @@ signed char ProfileFile::readChar(char separator) {
 // Text mode on writing: every line feed goes out as carriage return and line
 // feed.
 void ProfileFile::putText(const char* text) {
+    size_t length = std::strlen(text);
     for (;;) {
-        const char* lineFeed = std::strchr(text, '\n');
-        size_t length = lineFeed != nullptr ? static_cast<size_t>(lineFeed - text) : std::strlen(text);
-        putBytes(text, length);
+        const char* lineFeed = static_cast<const char*>(std::memchr(text, '\n', length));
         if (lineFeed == nullptr) {
+            putBytes(text, length);
             return;
         }
+        size_t before = static_cast<size_t>(lineFeed - text);
+        putBytes(text, before);
         putBytes("\r\n", 2);
-        text = lineFeed + 1;
+        text += before + 1;
+        length -= before + 1;
     }
 }
 
@@ -234,10 +237,21 @@ void ProfileFile::writeInt(const char* label, SHORT value) {
     if (stream() == nullptr) {
         return;
     }
+    // In decimal, "%d" as the format has it, written from the last digit.
     char digits[8];
-    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+    char* p = digits + sizeof digits;
+    int number = value;
+    unsigned int magnitude =
+        number < 0 ? 0u - static_cast<unsigned int>(number) : static_cast<unsigned int>(number);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    if (number < 0) {
+        *--p = '-';
+    }
     putText(label != nullptr ? label : "");
-    putText(digits);
+    putBytes(p, static_cast<size_t>(digits + sizeof digits - p));
     putByte('\n');
 }
 

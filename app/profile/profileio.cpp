@@ -22,15 +22,34 @@ namespace {
 const char PROFILE_HEADER[] = "HKL BEGIN PROFILE";
 const char PROFILE_END[] = "HKL END PROFILE";
 
-char* copyText(const char* text) {
-    if (text == nullptr) {
-        return nullptr;
+// A copy of a text that the next read would overwrite; its room is reused
+// from one entry to the next.
+class KeptText {
+  public:
+    KeptText() : text_(nullptr), capacity_(0) {}
+    ~KeptText() { delete[] text_; }
+    KeptText(const KeptText&) = delete;
+    KeptText& operator=(const KeptText&) = delete;
+
+    // The copy, or null for no text.
+    const char* keep(const char* text) {
+        if (text == nullptr) {
+            return nullptr;
+        }
+        size_t length = std::strlen(text);
+        if (length + 1 > capacity_) {
+            delete[] text_;
+            capacity_ = length + 1 > 64 ? length + 1 : 64;
+            text_ = new char[capacity_];
+        }
+        std::memcpy(text_, text, length + 1);
+        return text_;
     }
-    size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
+
+  private:
+    char* text_;
+    size_t capacity_;
+};
 
 // What lies at the profile's path before a save.
 enum FormerFile {
@@ -105,23 +124,23 @@ int EntryList::loadProfile(const char* path) {
     if (line == nullptr || std::strcmp(line, PROFILE_HEADER) != 0) {
         return 0;
     }
+    KeptText keptFileName;
+    KeptText keptDirectory;
+    KeptText keptParameters;
+    KeptText keptSwitchListText;
+    KeptText keptListBoxText;
     for (;;) {
         // Every read reuses the file's buffer, so each text is copied at once.
-        char* fileName = copyText(file.readText(' '));
-        char* directory = copyText(file.readText(' '));
-        char* parameters = copyText(file.readText(' '));
-        char* switchListText = copyText(file.readText(' '));
-        char* listBoxText = copyText(file.readText(' '));
+        const char* fileName = keptFileName.keep(file.readText(' '));
+        const char* directory = keptDirectory.keep(file.readText(' '));
+        const char* parameters = keptParameters.keep(file.readText(' '));
+        const char* switchListText = keptSwitchListText.keep(file.readText(' '));
+        const char* listBoxText = keptListBoxText.keep(file.readText(' '));
         USHORT switchListLength = static_cast<USHORT>(file.readInt(' '));
         USHORT sessionType = static_cast<USHORT>(file.readInt(' '));
         signed char hotKey = file.readChar(' ');
         add(fileName, directory, parameters, switchListText, switchListLength, listBoxText, 0, sessionType,
             hotKey);
-        delete[] fileName;
-        delete[] directory;
-        delete[] parameters;
-        delete[] switchListText;
-        delete[] listBoxText;
 
         // The line after an entry is either the end line or a separator that
         // may hold anything else.

@@ -146,7 +146,7 @@ void TextFile::meetEnd() {
     }
 }
 
-void TextFile::putBytes(const char* bytes, size_t count) {
+void TextFile::putBytesSlowly(const char* bytes, size_t count) {
     if (file_ == nullptr) {
         return;
     }

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "pm.h"
 
@@ -69,11 +70,19 @@ class TextFile {
     void meetEnd();
 
     // --- writing in blocks -----------------------------------------------------
-    void putBytes(const char* bytes, size_t count);
+    void putBytes(const char* bytes, size_t count) {
+        if (writeBuffer_ != nullptr && count <= kWriteBlock - writeLength_) {
+            std::memcpy(writeBuffer_ + writeLength_, bytes, count);
+            writeLength_ += count;
+            return;
+        }
+        putBytesSlowly(bytes, count);
+    }
 
     enum { kReadBlock = 65536, kWriteBlock = 65536 };
 
   private:
+    void putBytesSlowly(const char* bytes, size_t count);
     void flushWrites();
     void discardReplacement();
 
