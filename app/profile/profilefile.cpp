@@ -58,7 +58,11 @@ size_t ProfileFile::readPiece(char* out, size_t limit) {
     }
     std::memcpy(out, data, kept);
     consume(available);
-    meetEnd();
+    // A piece that the limit ends has not looked past it: the end is met by
+    // the read after it, as by a reader that takes one byte at a time.
+    if (kept < limit) {
+        meetEnd();
+    }
     return kept;
 }
 

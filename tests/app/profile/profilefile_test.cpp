@@ -119,6 +119,22 @@ TEST_F(LineFile, ReadsLinesInTextModeAndSetsTheEndWithTheReadThatRunsIntoIt) {
         {"carriage return as the last byte", "one\r", {{"one\r", true}}},
         {"carriage returns before a line feed", "one\r\r\n", {{"one\r", false}, {"", true}}},
         {"high bytes pass unchanged", "\x84\xe1\xff\r\n", {{"\x84\xe1\xff", false}, {"", true}}},
+        // A read that the 255 characters end has not looked past them.
+        {"a last piece of 255 characters",
+         std::string(255, 'a'),
+         {{std::string(255, 'a'), false}, {"", true}}},
+        {"255 characters and a carriage return",
+         std::string(255, 'a') + "\r",
+         {{std::string(255, 'a'), false}, {"\r", true}}},
+        {"254 characters and a final carriage return",
+         std::string(254, 'a') + "\r",
+         {{std::string(254, 'a') + "\r", false}, {"", true}}},
+        {"255 characters and a final Ctrl-Z",
+         std::string(255, 'a') + "\x1a",
+         {{std::string(255, 'a'), false}, {"", true}}},
+        {"254 characters and a final Ctrl-Z",
+         std::string(254, 'a') + "\x1a",
+         {{std::string(254, 'a'), true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,6 +161,28 @@ TEST_F(LineFile, ReadLineHandsOutLongLinesIn255CharacterPieces) {
     ProfileFile& again = readerOf(full + "\r\nnext\r\n");
     EXPECT_EQ(textOf(again.readLine()), Text(full));
     EXPECT_EQ(textOf(again.readLine()), Text("next"));
+}
+
+// A file many times the size of one read of the disk, of lines of every
+// length from 0 to 299: each line end falls at another place of a block.
+TEST_F(LineFile, LinesReadBackAcrossTheBlocksOfTheFile) {
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int i = 0; bytes.size() < 400000; ++i) {
+        std::string line(static_cast<size_t>(i % 300), static_cast<char>('a' + i % 26));
+        bytes += line + (i % 7 == 0 ? "\n" : "\r\n");
+        expected.push_back(line.substr(0, 255));
+        if (line.size() >= 255) {
+            expected.push_back(line.substr(255));
+        }
+    }
+    ProfileFile& file = readerOf(bytes);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(textOf(file.readLine()), Text(expected[i])) << "read " << i;
+        ASSERT_EQ(std::feof(file.stream()), 0) << "read " << i;
+    }
+    EXPECT_EQ(textOf(file.readLine()), Text(""));
+    EXPECT_NE(std::feof(file.stream()), 0);
 }
 
 TEST_F(LineFile, ReadTextTakesEverythingAfterTheFirstSeparator) {
