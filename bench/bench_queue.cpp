@@ -30,8 +30,8 @@ struct Desktop {
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
         WinRegisterClass(hab, "BenchSink", sinkProc, 0, 0);
-        window = WinCreateWindow(HWND_DESKTOP, "BenchSink", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr,
-                                 nullptr);
+        window = WinCreateWindow(HWND_DESKTOP, "BenchSink", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1,
+                                 nullptr, nullptr);
         char failName[256] = {};
         PFN setHwnd = nullptr;
         if (DosLoadModule(failName, sizeof failName, "hklhook", &hmod) != NO_ERROR ||
@@ -60,7 +60,9 @@ void roundTrips(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_RetrieveWithoutHook(benchmark::State& state) { roundTrips(state); }
+void BM_RetrieveWithoutHook(benchmark::State& state) {
+    roundTrips(state);
+}
 
 void BM_RetrieveWithProgramHook(benchmark::State& state) {
     Desktop& d = desktop();
