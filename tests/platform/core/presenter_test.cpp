@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/hostwindow.h"
 #include "core/input.h"
 #include "core/queue.h"
 #include "presenter/presenter.h"
@@ -378,6 +379,16 @@ TEST_F(PresenterCallsTest, ChangesFromTheHostAreAppliedButNotToldBack) {
     EXPECT_FALSE(pm::driver::setHostWindowTitle(mine, "x"));
     EXPECT_FALSE(pm::driver::destroyHostWindow(mine));
     EXPECT_TRUE(WinIsWindow(hab, mine));
+
+    // The user clicks into our window, then into a window the desktop does
+    // not know: ours loses focus and activation, and nothing is told back.
+    ASSERT_TRUE(pm::core::activateFromPresenter(mine));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), mine);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), mine);
+    ASSERT_TRUE(pm::core::activateFromPresenter(NULLHANDLE));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), NULLHANDLE);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), NULLHANDLE);
+    EXPECT_EQ(stub->take(), Calls{});
 }
 
 TEST_F(PresenterCallsTest, APostFromAnotherThreadWakesAPresenterPollingTheQueue) {
