@@ -10,7 +10,8 @@
 #include "hklprogram.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's count of the bytes the program holds.
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 namespace {
@@ -85,12 +86,21 @@ TEST_F(HotKeyLoadTest, ABurstWhileABoxIsOpenIsHandledWholeAndInOrderAndTheHeapCo
         files = pm::driver::createHostWindow("Files");
         other = pm::driver::createHostWindow("Other");
     });
-    for (int round = 0; round < 2; ++round) {
-        step([&] {
+    // The first burst: E and F pressed by turns. The next two: each key held
+    // for half of the burst, so that the desktop's own record of the key
+    // releases that reach the application (which a test reads) stays the
+    // same size while the program's heap is measured.
+    for (int round = 0; round < 3; ++round) {
+        step([&, round] {
             boxOpen.push_back(pm::driver::findWindow(kNoticeTitle) != NULLHANDLE);
             WinSetFocus(HWND_DESKTOP, other);
-            for (int i = 0; i < kBurst; ++i) {
-                pm::driver::pressChar(i % 2 == 0 ? 'E' : 'F', kHotKey);
+            if (round == 0) {
+                for (int i = 0; i < kBurst; ++i) {
+                    pm::driver::pressChar(i % 2 == 0 ? 'E' : 'F', kHotKey);
+                }
+            } else {
+                pm::driver::holdChar('E', kHotKey, kBurst / 2);
+                pm::driver::holdChar('F', kHotKey, kBurst / 2);
             }
         });
         step([&] {
@@ -110,15 +120,19 @@ TEST_F(HotKeyLoadTest, ABurstWhileABoxIsOpenIsHandledWholeAndInOrderAndTheHeapCo
     quit();
     ASSERT_EQ(runProgram(), 0);
 
-    ASSERT_EQ(gRetrieved.size(), size_t(2 * kBurst));
-    for (size_t i = 0; i < gRetrieved.size(); ++i) {
+    ASSERT_EQ(gRetrieved.size(), size_t(3 * kBurst)) << "none lost";
+    for (size_t i = 0; i < size_t(kBurst); ++i) {
         ASSERT_EQ(gRetrieved[i], i % 2 == 0 ? 'E' : 'F') << "notification " << i;
     }
-    EXPECT_EQ(boxOpen, (std::vector<bool>{true, true}));
-    EXPECT_EQ(activeAfter, (std::vector<HWND>{files, files}));
-    EXPECT_EQ(passedOn, (std::vector<size_t>{0, 0}));
-    ASSERT_EQ(heapAfter.size(), 2u);
-    EXPECT_LE(heapAfter[1], heapAfter[0] + 64 * 1024) << "the second burst left the heap larger";
+    for (size_t i = kBurst; i < gRetrieved.size(); ++i) {
+        ASSERT_EQ(gRetrieved[i], (i - kBurst) % kBurst < size_t(kBurst / 2) ? 'E' : 'F')
+            << "notification " << i;
+    }
+    EXPECT_EQ(boxOpen, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(activeAfter, (std::vector<HWND>{files, files, files}));
+    EXPECT_EQ(passedOn, (std::vector<size_t>{0, 0, 0}));
+    ASSERT_EQ(heapAfter.size(), 3u);
+    EXPECT_LE(heapAfter[2], heapAfter[1] + 64 * 1024) << "a burst left the heap larger";
 }
 
 TEST_F(HotKeyLoadTest, AHeldUndefinedKeyShowsOneNoticeForAllItsRepeats) {

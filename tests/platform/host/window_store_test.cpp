@@ -15,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 struct Placement {
     LONG x, y, cx, cy;
@@ -140,10 +141,10 @@ TEST_F(WindowStoreTest, ARecordThatIsShortOrCorruptIsNoRecord) {
         "HKL\tWinSwp\t40 60 40000 250 normal\n",
         "HKL WinSwp 40 60 420 250 normal\n",
         "HKL\tWinSwp\t\n",
-        std::string("HKL\tWinSwp\t40 60\0 420 250 normal\n", 36),
+        "HKL\tWinSwp\t40 60\0 420 250 normal\n"s,
         "\n\n\n",
         std::string(100000, '\t') + "\n",
-        std::string("\xff\xfe\x00\x01garbage", 11),
+        "\xff\xfe\x00\x01garbage"s,
     };
     for (const std::string& file : files) {
         writeStore(file);
