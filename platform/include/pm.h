@@ -7,6 +7,7 @@
 #include "pmdlg.h"
 #include "pmdos.h"
 #include "pmfile.h"
+#include "pmgpi.h"
 #include "pmsesmgr.h"
 #include "pmshapi.h"
 #include "pmwin.h"

@@ -7,6 +7,7 @@
 #ifndef PM_DRIVER_H
 #define PM_DRIVER_H
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -164,6 +165,32 @@ PM_DRIVER_API HWND openMenu(HWND frameOrMenu);
 // True while the menu is in menu mode (highlighted by the keyboard, or a
 // pop-up of it open).
 PM_DRIVER_API bool inMenuMode(HWND frameOrMenu);
+
+// --- pixels ---------------------------------------------------------------------------------
+// What the presenter's framebuffers hold: 0x00RRGGBB, rows from the top.
+
+struct Image {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at(LONG x, LONG yFromTop) const {
+        return pixels[static_cast<size_t>(yFromTop) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+
+// Paints every window of the calling thread that needs it, at once, as the
+// queue would when idle.
+PM_DRIVER_API void paintPending();
+// The screen: the desktop's colour and every visible top-level window over
+// those behind it; or one window as it shows. Both paint what is pending first.
+PM_DRIVER_API Image screenImage();
+PM_DRIVER_API Image windowImage(HWND hwnd);
+// PNG files of them (false when the file cannot be written).
+PM_DRIVER_API bool snapshotScreen(const std::string& path);
+PM_DRIVER_API bool snapshotWindow(HWND hwnd, const std::string& path);
+PM_DRIVER_API bool writePng(const Image& image, const std::string& path);
+PM_DRIVER_API bool readPng(const std::string& path, Image& image);
 
 // --- message trace for tests -------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include "core/desktop.h"
 #include "core/windowtext.h"
+#include "pmgpi.h"
 
 using pm::core::desktop;
 using pm::core::Window;
@@ -49,6 +50,10 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return pm::core::answerTextQuery(w->text, static_cast<PWNDPARAMS>(mp1));
         case WM_SETWINDOWPARAMS:
             return mp1 != nullptr ? setWindowParams(*w, *static_cast<PWNDPARAMS>(mp1)) : nullptr;
+        case WM_PAINT:
+            // A window that draws nothing still counts as painted.
+            WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
+            return nullptr;
         case WM_SYSCOMMAND:
             if (SHORT1FROMMP(mp1) == SC_CLOSE) {
                 WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);

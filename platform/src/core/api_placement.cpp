@@ -9,6 +9,7 @@
 #include "core/desktop.h"
 #include "core/lifecycle.h"
 #include "core/metrics.h"
+#include "core/paint.h"
 #include "core/presparams.h"
 
 using pm::core::desktop;
@@ -116,6 +117,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         return FALSE;
     }
     PlacementBatch batch;
+    const pm::core::Placement before = pm::core::placementOf(*w);
     if (fl & SWP_MINIMIZE) {
         if (!w->hasStyle(WS_MINIMIZED)) {
             rememberRestorePosition(*w);
@@ -167,6 +169,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     if ((w = d.find(hwnd)) == nullptr) {
         return TRUE;
     }
+    pm::core::placementChanged(*w, before, (fl & SWP_ZORDER) != 0);
     if ((fl & SWP_ACTIVATE) && w->parent == HWND_DESKTOP && !w->hasStyle(WS_MINIMIZED)) {
         d.activate(hwnd);
     } else if (fl & SWP_DEACTIVATE) {
@@ -253,6 +256,7 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
     } else {
         w->style |= WS_DISABLED;
     }
+    pm::core::invalidate(*w, nullptr, false);
     desktop().callWindowProc(*w, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
     return TRUE;
 }
@@ -262,10 +266,27 @@ BOOL WinIsWindowEnabled(HWND hwnd) {
     return w != nullptr && !w->hasStyle(WS_DISABLED) ? TRUE : FALSE;
 }
 
-BOOL WinInvalidateRect(HWND hwnd, PRECTL, BOOL) {
-    // The presenters draw the window tree from its state; there is nothing to
-    // mark here beyond checking the handle.
-    return desktop().resolve(hwnd) != nullptr ? TRUE : FALSE;
+BOOL WinInvalidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren) {
+    Window* w = desktop().resolve(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    if (hwnd == HWND_DESKTOP) {
+        // The desktop has no pixels of its own: every top-level window is painted again.
+        for (HWND top : w->children) {
+            if (Window* t = desktop().find(top)) {
+                pm::core::invalidate(*t, nullptr, true);
+            }
+        }
+        return TRUE;
+    }
+    if (prcl == nullptr) {
+        pm::core::invalidate(*w, nullptr, fIncludeChildren != FALSE);
+    } else {
+        pm::graphics::Rect r{prcl->xLeft, prcl->yBottom, prcl->xRight, prcl->yTop};
+        pm::core::invalidate(*w, &r, fIncludeChildren != FALSE);
+    }
+    return TRUE;
 }
 
 BOOL WinSetCapture(HWND, HWND hwnd) {
@@ -328,6 +349,7 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam) {
         return FALSE;
     }
     pm::core::setPresParam(*w, id, pbParam, cbParam);
+    pm::core::invalidate(*w, nullptr, true);  // the children inherit it
     desktop().callWindowProc(*w, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
     return TRUE;
 }
@@ -352,6 +374,7 @@ BOOL WinRemovePresParam(HWND hwnd, ULONG id) {
     if (w == nullptr || !pm::core::removePresParam(*w, id)) {
         return FALSE;
     }
+    pm::core::invalidate(*w, nullptr, true);
     desktop().callWindowProc(*w, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
     return TRUE;
 }

@@ -5,6 +5,7 @@
 // the caller never sees it.
 #include "core/builtin.h"
 #include "core/desktop.h"
+#include "core/paint.h"
 
 using pm::core::desktop;
 using pm::core::Window;
@@ -16,6 +17,39 @@ pm::core::MessageQueue* callersQueue(HAB hab) {
     return queue != nullptr && queue->hab() == hab ? queue : nullptr;
 }
 
+bool inRange(ULONG msg, ULONG first, ULONG last) {
+    if (first == 0 && last == 0) {
+        return true;
+    }
+    return first <= last ? msg >= first && msg <= last : msg >= first || msg <= last;
+}
+
+// WM_PAINT is not posted: when the queue holds nothing else, a window of the
+// thread that has an invalid region gets one, as the real platform does. It
+// comes from no input, so the input hooks do not see it. Once handed out, the
+// region is due for that WM_PAINT's WinBeginPaint; a window that never paints
+// is not asked again for the same pixels, so a loop that only peeks ends.
+bool takePaint(QMSG& out, HWND hwnd, ULONG first, ULONG last, bool remove) {
+    if (!inRange(WM_PAINT, first, last)) {
+        return false;
+    }
+    HWND dirty = pm::core::nextWindowToPaint(hwnd);
+    if (dirty == NULLHANDLE) {
+        return false;
+    }
+    out = QMSG{};
+    out.hwnd = dirty;
+    out.msg = WM_PAINT;
+    out.time = desktop().presenter().now();
+    if (remove) {
+        if (Window* w = desktop().find(dirty)) {
+            w->paintDue.add(w->invalid);
+            w->invalid.clear();
+        }
+    }
+    return true;
+}
+
 // Takes the next message that passes the filter and the hooks.
 bool takeMessage(pm::core::MessageQueue& queue, QMSG& out, HWND hwnd, ULONG first, ULONG last, bool remove) {
     while (queue.take(out, hwnd, first, last, remove)) {
@@ -23,7 +57,7 @@ bool takeMessage(pm::core::MessageQueue& queue, QMSG& out, HWND hwnd, ULONG firs
             return true;
         }
     }
-    return false;
+    return takePaint(out, hwnd, first, last, remove);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/desktop.h"
 #include "core/lifecycle.h"
+#include "core/paint.h"
 
 using pm::core::desktop;
 using pm::core::Window;
@@ -230,7 +231,11 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
     wp.fsStatus = WPM_TEXT;
     wp.pszText = const_cast<PSZ>(pszText != nullptr ? pszText : "");
     wp.cchText = static_cast<ULONG>(std::strlen(wp.pszText));
-    return desktop().callWindowProc(*w, WM_SETWINDOWPARAMS, &wp, nullptr) != nullptr ? TRUE : FALSE;
+    BOOL done = desktop().callWindowProc(*w, WM_SETWINDOWPARAMS, &wp, nullptr) != nullptr ? TRUE : FALSE;
+    if ((w = windowOf(hwnd)) != nullptr) {
+        pm::core::invalidate(*w, nullptr, false);
+    }
+    return done;
 }
 
 // --- window words ------------------------------------------------------------------

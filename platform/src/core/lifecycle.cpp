@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/desktop.h"
+#include "core/paint.h"
 #include "core/presparams.h"
 
 namespace pm::core {
@@ -98,6 +99,9 @@ HWND createWindow(const CreateParams& params) {
     if (window->cx != 0 || window->cy != 0) {
         d.callWindowProc(*window, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(window->cx, window->cy));
     }
+    if ((window = d.find(hwnd)) != nullptr) {
+        invalidate(*window, nullptr, true);  // a new visible window needs its pixels
+    }
     return hwnd;
 }
 
@@ -111,6 +115,7 @@ bool destroyWindow(HWND hwnd) {
         return true;
     }
     window->destroying = true;
+    windowLeaving(*window);
     d.focusLeaving(hwnd);
     d.removeSwitchItemsOf(hwnd);
 

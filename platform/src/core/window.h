@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "graphics/region.h"
 #include "pmwin.h"
 
 namespace pm::core {
@@ -54,6 +55,11 @@ struct Window {
     LONG restoreX = 0, restoreY = 0, restoreCx = 0, restoreCy = 0;
     // The window inside this top-level window that had the focus last.
     HWND lastFocus = NULLHANDLE;
+    // What needs painting, in the window's own coordinates (core/paint.h).
+    graphics::Region invalid;
+    // What a WM_PAINT that the queue handed out is for: WinBeginPaint paints
+    // it, and until then the window is not asked again for the same pixels.
+    graphics::Region paintDue;
     bool destroying = false;
 
     bool hasStyle(ULONG bits) const { return (style & bits) == bits; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/program_start.h"
+#include "graphics/framebuffer.h"
 #include "presenter/presenter.h"
 
 namespace pm::presenter {
@@ -77,6 +78,9 @@ class Headless : public Presenter {
 
     void reset();
 
+    // One framebuffer per top-level window, sized to it (headless_pixels.cpp).
+    graphics::Framebuffer* framebuffer(HWND topLevel) override;
+
   private:
     struct AppearRule {
         std::string match;
@@ -84,6 +88,7 @@ class Headless : public Presenter {
         ULONG delay = 0;
     };
 
+    std::map<HWND, graphics::Framebuffer> pixels_;
     ScreenSize screen_;
     // Read by threads that post (a message's time), written by the desktop's.
     std::atomic<ULONG> now_{0};
