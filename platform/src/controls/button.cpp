@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "controls/control.h"
 #include "controls/static.h"
 #include "core/builtin.h"
 #include "core/desktop.h"
@@ -25,12 +26,11 @@ using core::Window;
 namespace {
 
 Window* self(HWND hwnd) {
-    return desktop().find(hwnd);
+    return windowOf(hwnd);
 }
 
 ButtonState* stateOf(HWND hwnd) {
-    Window* w = self(hwnd);
-    return w == nullptr ? nullptr : w->controlAs<ButtonState>();
+    return controls::stateOf<ButtonState>(hwnd);
 }
 
 ULONG kindOf(HWND hwnd) {
@@ -177,7 +177,37 @@ ULONG dialogCodeOf(HWND hwnd) {
     return DLGC_BUTTON | DLGC_PUSHBUTTON | ((w->style & BS_DEFAULT) ? DLGC_DEFAULT : 0);
 }
 
+MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// What a button shows: a change of any of it paints the button again.
+struct Looks {
+    USHORT checked;
+    bool highlighted;
+    ULONG style;
+    friend bool operator==(const Looks&, const Looks&) = default;
+};
+
+Looks looksOf(HWND hwnd) {
+    const ButtonState* s = stateOf(hwnd);
+    const Window* w = self(hwnd);
+    return Looks{s != nullptr ? s->checked : USHORT{0}, s != nullptr && s->highlighted,
+                 w != nullptr ? w->style : 0};
+}
+
 MRESULT EXPENTRY buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        paintButton(hwnd);
+        return nullptr;
+    }
+    Looks before = looksOf(hwnd);
+    MRESULT result = handle(hwnd, msg, mp1, mp2);
+    if (msg == WM_SETFOCUS || looksOf(hwnd) != before) {
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+    }
+    return result;
+}
+
+MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         if (Window* w = self(hwnd)) {
             w->control = std::make_unique<ButtonState>();

@@ -14,6 +14,9 @@ struct ButtonState : core::WindowExtension {
 
 const ButtonState* buttonState(HWND hwnd);
 
+// Paints the button where it is invalid (button_paint.cpp).
+void paintButton(HWND hwnd);
+
 // BS_PUSHBUTTON, BS_AUTORADIOBUTTON, ... from the button's style.
 inline ULONG buttonKind(ULONG style) {
     return style & BS_PRIMARYSTYLES;

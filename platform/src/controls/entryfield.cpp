@@ -11,13 +11,16 @@
 // combinations) go on to the owner, which in a dialog is the dialog.
 #include "controls/entryfield.h"
 
+#include "controls/control.h"
+#include "controls/look.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "core/builtin.h"
 #include "core/desktop.h"
-#include "core/fonts.h"
 #include "core/presparams.h"
+#include "core/textmetrics.h"
 #include "core/windowtext.h"
 #include "pmdlg.h"
 
@@ -96,12 +99,11 @@ using core::Window;
 namespace {
 
 Window* self(HWND hwnd) {
-    return desktop().find(hwnd);
+    return windowOf(hwnd);
 }
 
 EntryFieldState* stateOf(HWND hwnd) {
-    Window* w = self(hwnd);
-    return w == nullptr ? nullptr : w->controlAs<EntryFieldState>();
+    return controls::stateOf<EntryFieldState>(hwnd);
 }
 
 MRESULT notifyOwner(HWND hwnd, USHORT code) {
@@ -112,35 +114,22 @@ MRESULT notifyOwner(HWND hwnd, USHORT code) {
     return WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, code), MPFROMHWND(hwnd));
 }
 
-LONG averageCharWidth(HWND hwnd) {
-    return std::max<LONG>(1, core::fontAverageWidth(core::parseFontNameSize(core::fontNameSize(hwnd))));
-}
-
-LONG marginWidth(HWND hwnd) {
-    Window* w = self(hwnd);
-    return w != nullptr && (w->style & ES_MARGIN) ? averageCharWidth(hwnd) / 2 + 1 : 0;
-}
-
-// How many characters fit in the field, by the font's average width. The
-// renderer measures the real text; this keeps the cursor in view until then.
-size_t visibleChars(HWND hwnd) {
-    Window* w = self(hwnd);
-    if (w == nullptr) {
-        return 1;
-    }
-    LONG room = w->cx - 2 * marginWidth(hwnd);
-    return static_cast<size_t>(std::max<LONG>(1, room / averageCharWidth(hwnd)));
-}
-
+// Scrolls so that the cursor stays inside the text area: the text before it
+// from the first character shown must fit, measured in the field's font.
 void keepCursorInView(HWND hwnd, EntryFieldState& s) {
     size_t cursor = s.edit.cursor();
-    size_t visible = visibleChars(hwnd);
+    const std::string& text = s.edit.text();
+    RECTL area = entryTextArea(hwnd);
+    LONG room = std::max<LONG>(1, area.xRight - area.xLeft);
+    std::string font = core::fontNameSize(hwnd);
     if (cursor < s.firstChar) {
         s.firstChar = cursor;
-    } else if (cursor > s.firstChar + visible) {
-        s.firstChar = cursor - visible;
     }
-    s.firstChar = std::min(s.firstChar, s.edit.text().size());
+    while (s.firstChar < cursor &&
+           core::textWidth(font, std::string_view(text).substr(s.firstChar, cursor - s.firstChar)) >= room) {
+        ++s.firstChar;
+    }
+    s.firstChar = std::min(s.firstChar, text.size());
 }
 
 void textChanged(HWND hwnd, EntryFieldState& s) {
@@ -267,10 +256,11 @@ MRESULT onButtonDown(HWND hwnd, MPARAM mp1) {
     if (s == nullptr) {
         return MRFROMSHORT(TRUE);
     }
-    LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)) - marginWidth(hwnd);
-    LONG width = averageCharWidth(hwnd);
-    size_t column = static_cast<size_t>(std::max<LONG>(0, (x + width / 2) / width));
-    s->edit.moveCursor(s->firstChar + column, false);
+    // The cursor goes to the character boundary nearest the click, in the
+    // text as it is drawn.
+    LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)) - entryTextLeft(hwnd);
+    std::string_view shown = std::string_view(s->edit.text()).substr(s->firstChar);
+    s->edit.moveCursor(s->firstChar + core::boundaryNearest(core::fontNameSize(hwnd), shown, x), false);
     return MRFROMSHORT(TRUE);
 }
 
@@ -333,6 +323,19 @@ MRESULT onMessage(HWND hwnd, EntryFieldState& s, ULONG msg, MPARAM mp1, MPARAM m
     }
 }
 
+// What a field shows: a change of any of it paints the field again.
+struct Looks {
+    std::string text;
+    size_t anchor;
+    size_t cursor;
+    size_t firstChar;
+    friend bool operator==(const Looks&, const Looks&) = default;
+};
+
+Looks looksOf(const EntryFieldState& s) {
+    return Looks{s.edit.text(), s.edit.anchor(), s.edit.cursor(), s.firstChar};
+}
+
 MRESULT EXPENTRY entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         return onCreate(hwnd);
@@ -341,7 +344,16 @@ MRESULT EXPENTRY entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (s == nullptr) {
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
-    return onMessage(hwnd, *s, msg, mp1, mp2);
+    if (msg == WM_PAINT) {
+        paintEntryField(hwnd);
+        return nullptr;
+    }
+    Looks before = looksOf(*s);
+    MRESULT result = onMessage(hwnd, *s, msg, mp1, mp2);
+    if ((s = stateOf(hwnd)) != nullptr && (msg == WM_SETFOCUS || looksOf(*s) != before)) {
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+    }
+    return result;
 }
 
 const core::BuiltinClass kEntryFieldClass{WC_ENTRYFIELD, entryFieldProc, CS_PARENTCLIP | CS_SYNCPAINT,
@@ -351,6 +363,40 @@ const core::BuiltinClass kEntryFieldClass{WC_ENTRYFIELD, entryFieldProc, CS_PARE
 
 const EntryFieldState* entryFieldState(HWND hwnd) {
     return stateOf(hwnd);
+}
+
+RECTL entryTextArea(HWND hwnd) {
+    Window* w = self(hwnd);
+    if (w == nullptr) {
+        return RECTL{0, 0, 0, 0};
+    }
+    RECTL area{0, 0, w->cx, w->cy};
+    if (w->style & ES_MARGIN) {
+        // The sunken border, and a pixel of room on either side of the text.
+        area = look::inset(area, look::kFieldBorder);
+        area.xLeft += 1;
+        area.xRight -= 1;
+    }
+    area.xRight = std::max(area.xRight, area.xLeft);
+    area.yTop = std::max(area.yTop, area.yBottom);
+    return area;
+}
+
+LONG entryTextLeft(HWND hwnd) {
+    Window* w = self(hwnd);
+    EntryFieldState* s = stateOf(hwnd);
+    RECTL area = entryTextArea(hwnd);
+    if (w == nullptr || s == nullptr || (w->style & (ES_CENTER | ES_RIGHT)) == 0) {
+        return area.xLeft;
+    }
+    // Centred and right-aligned texts stand so while they fit.
+    LONG width =
+        core::textWidth(core::fontNameSize(hwnd), std::string_view(s->edit.text()).substr(s->firstChar));
+    LONG room = area.xRight - area.xLeft;
+    if (width >= room) {
+        return area.xLeft;
+    }
+    return (w->style & ES_CENTER) ? area.xLeft + (room - width) / 2 : area.xRight - width;
 }
 
 }  // namespace pm::controls

@@ -64,4 +64,12 @@ struct EntryFieldState : core::WindowExtension {
 
 const EntryFieldState* entryFieldState(HWND hwnd);
 
+// Where the field's text is drawn: inside its border with ES_MARGIN, its
+// whole rectangle without; and the x at which the text shown starts.
+RECTL entryTextArea(HWND hwnd);
+LONG entryTextLeft(HWND hwnd);
+
+// Paints the field where it is invalid (entryfield_paint.cpp).
+void paintEntryField(HWND hwnd);
+
 }  // namespace pm::controls

@@ -163,14 +163,26 @@ MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return setText(hwnd, mp1, mp2);
         case WM_MINMAXFRAME:
             return nullptr;
+        case WM_PAINT:
+            paintFrame(hwnd);
+            return nullptr;
+        case WM_ACTIVATE:
+            // The title bar shows whether the frame is active.
+            if (HWND title = WinWindowFromID(hwnd, FID_TITLEBAR)) {
+                WinInvalidateRect(title, nullptr, FALSE);
+            }
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
         default:
             return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
 MRESULT EXPENTRY titleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    // The title bar shows its text; the presenters draw it and move the frame
-    // when it is dragged.
+    // The title bar shows its text; the presenters move the frame when it is dragged.
+    if (msg == WM_PAINT) {
+        paintTitleBar(hwnd);
+        return nullptr;
+    }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 

@@ -20,4 +20,8 @@ LONG borderWidth(ULONG frameStyle, ULONG createFlags);
 // Places the frame controls and the client inside the frame's current size.
 void layoutFrame(HWND frame);
 
+// Paint the frame and its title bar where they are invalid (frame_paint.cpp).
+void paintFrame(HWND hwnd);
+void paintTitleBar(HWND hwnd);
+
 }  // namespace pm::controls

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "controls/control.h"
 #include "controls/listbox.h"
+#include "controls/look.h"
 #include "core/builtin.h"
 #include "core/desktop.h"
-#include "core/fonts.h"
 #include "core/presparams.h"
+#include "core/textmetrics.h"
 #include "pmctl.h"
 
 namespace pm::controls {
@@ -33,12 +35,22 @@ LONG signedShort(MPARAM mp) {
 }
 
 Window* self(HWND hwnd) {
-    return desktop().find(hwnd);
+    return windowOf(hwnd);
 }
 
 ListBoxState* stateOf(HWND hwnd) {
-    Window* w = self(hwnd);
-    return w == nullptr ? nullptr : w->controlAs<ListBoxState>();
+    return controls::stateOf<ListBoxState>(hwnd);
+}
+
+void invalidateAll(HWND hwnd) {
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void invalidateRow(HWND hwnd, LONG index) {
+    RECTL r = rowRect(hwnd, index);
+    if (r.yTop > r.yBottom) {
+        WinInvalidateRect(hwnd, &r, FALSE);
+    }
 }
 
 bool multiple(HWND hwnd) {
@@ -55,19 +67,23 @@ void notify(HWND hwnd, USHORT code) {
 }
 
 LONG visibleRows(HWND hwnd) {
-    Window* w = self(hwnd);
+    RECTL area = rowsArea(hwnd);
     LONG height = itemHeight(hwnd);
-    return w == nullptr || height <= 0 ? 1 : std::max<LONG>(1, w->cy / height);
+    return height <= 0 ? 1 : std::max<LONG>(1, (area.yTop - area.yBottom) / height);
 }
 
 void scrollIntoView(HWND hwnd, ListBoxState& s, LONG index) {
     LONG rows = visibleRows(hwnd);
+    LONG before = s.topIndex;
     if (index < s.topIndex) {
         s.topIndex = index;
     } else if (index >= s.topIndex + rows) {
         s.topIndex = index - rows + 1;
     }
     s.topIndex = std::max<LONG>(0, s.topIndex);
+    if (s.topIndex != before) {
+        invalidateAll(hwnd);
+    }
 }
 
 // Selects one row, or with LIT_NONE none; in a single-selection list box the
@@ -82,23 +98,29 @@ bool select(HWND hwnd, LONG index, bool on) {
         return false;
     }
     bool changed = false;
-    auto set = [&](ListBoxItem& item, bool value) {
+    auto set = [&](LONG i, bool value) {
+        ListBoxItem& item = s->items[static_cast<size_t>(i)];
         if (item.selected != value) {
             item.selected = value;
             changed = true;
+            invalidateRow(hwnd, i);
         }
     };
     if (index == LIT_NONE) {
-        for (auto& item : s->items) {
-            set(item, false);
+        for (LONG i = 0; i < count; ++i) {
+            set(i, false);
         }
     } else {
         if (on && !multiple(hwnd)) {
             for (LONG i = 0; i < count; ++i) {
-                set(s->items[static_cast<size_t>(i)], i == index);
+                set(i, i == index);
             }
         } else {
-            set(s->items[static_cast<size_t>(index)], on);
+            set(index, on);
+        }
+        if (s->cursor != index) {
+            invalidateRow(hwnd, s->cursor);
+            invalidateRow(hwnd, index);
         }
         s->cursor = index;
         scrollIntoView(hwnd, *s, index);
@@ -197,12 +219,12 @@ LONG searchString(const ListBoxState& s, USHORT flags, LONG start, PCSZ text) {
 }
 
 LONG rowAt(HWND hwnd, const ListBoxState& s, LONG y) {
-    Window* w = self(hwnd);
+    RECTL area = rowsArea(hwnd);
     LONG height = itemHeight(hwnd);
-    if (w == nullptr || height <= 0 || y < 0 || y >= w->cy) {
+    if (height <= 0 || y < area.yBottom || y >= area.yTop) {
         return LIT_NONE;
     }
-    LONG row = s.topIndex + (w->cy - 1 - y) / height;
+    LONG row = s.topIndex + (area.yTop - 1 - y) / height;
     return row < static_cast<LONG>(s.items.size()) ? row : LIT_NONE;
 }
 
@@ -239,6 +261,8 @@ bool navigate(HWND hwnd, ListBoxState& s, USHORT vk) {
     }
     to = std::clamp<LONG>(to, 0, count - 1);
     if (multiple(hwnd)) {
+        invalidateRow(hwnd, s.cursor);
+        invalidateRow(hwnd, to);
         s.cursor = to;
         scrollIntoView(hwnd, s, to);
     } else {
@@ -326,13 +350,19 @@ MRESULT EXPENTRY listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     switch (msg) {
+        case WM_PAINT:
+            paintListBox(hwnd);
+            return nullptr;
         case LM_QUERYITEMCOUNT:
             return reply(static_cast<LONG>(s->items.size()));
         case LM_INSERTITEM:
+            invalidateAll(hwnd);
             return reply(insertItem(hwnd, *s, signedShort(mp1), static_cast<PCSZ>(mp2)));
         case LM_DELETEITEM:
+            invalidateAll(hwnd);
             return reply(deleteItem(*s, signedShort(mp1)));
         case LM_DELETEALL:
+            invalidateAll(hwnd);
             s->items.clear();
             s->topIndex = 0;
             s->cursor = -1;
@@ -348,6 +378,7 @@ MRESULT EXPENTRY listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             }
             auto text = static_cast<PCSZ>(mp2);
             s->items[static_cast<size_t>(index)].text = text != nullptr ? text : "";
+            invalidateRow(hwnd, index);
             return reply(TRUE);
         }
         case LM_QUERYITEMTEXTLENGTH: {
@@ -383,13 +414,17 @@ MRESULT EXPENTRY listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (index < 0 || index >= std::max<LONG>(1, static_cast<LONG>(s->items.size()))) {
                 return reply(FALSE);
             }
-            s->topIndex = index;
+            if (s->topIndex != index) {
+                s->topIndex = index;
+                invalidateAll(hwnd);
+            }
             return reply(TRUE);
         }
         case LM_QUERYTOPINDEX:
             return reply(s->items.empty() ? LIT_NONE : s->topIndex);
         case LM_SETITEMHEIGHT:
             s->itemHeight = static_cast<LONG>(LONGFROMMP(mp1));
+            invalidateAll(hwnd);
             return reply(TRUE);
         case WM_CHAR:
             return onChar(hwnd, mp1, mp2);
@@ -399,6 +434,7 @@ MRESULT EXPENTRY listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_BUTTON2DOWN:
             return passToOwner(hwnd, msg, mp1, mp2);
         case WM_SETFOCUS:
+            invalidateRow(hwnd, s->cursor);  // the cursor row shows the focus
             notify(hwnd, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS);
             return nullptr;
         default:
@@ -416,7 +452,35 @@ LONG itemHeight(HWND hwnd) {
     if (s != nullptr && s->itemHeight > 0) {
         return s->itemHeight;
     }
-    return core::fontPixelHeight(core::parseFontNameSize(core::fontNameSize(hwnd))) + 2;
+    return core::textMetrics(core::fontNameSize(hwnd)).lineHeight;
+}
+
+RECTL rowsArea(HWND hwnd) {
+    Window* w = self(hwnd);
+    if (w == nullptr) {
+        return RECTL{0, 0, 0, 0};
+    }
+    RECTL area = look::inset(RECTL{0, 0, w->cx, w->cy}, look::kFieldBorder);
+    if (w->style & LS_HORZSCROLL) {
+        area.yBottom += look::kScrollBarSize;
+    }
+    area.yTop = std::max(area.yTop, area.yBottom);
+    area.xRight = std::max(area.xRight, area.xLeft);
+    return area;
+}
+
+RECTL rowRect(HWND hwnd, LONG index) {
+    ListBoxState* s = stateOf(hwnd);
+    RECTL area = rowsArea(hwnd);
+    LONG height = itemHeight(hwnd);
+    if (s == nullptr || index < s->topIndex || index < 0) {
+        return RECTL{0, 0, 0, 0};
+    }
+    LONG top = area.yTop - (index - s->topIndex) * height;
+    if (top <= area.yBottom) {
+        return RECTL{0, 0, 0, 0};
+    }
+    return RECTL{area.xLeft, std::max(area.yBottom, top - height), area.xRight, top};
 }
 
 const ListBoxState* listBoxState(HWND hwnd) {

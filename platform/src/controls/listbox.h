@@ -24,5 +24,12 @@ struct ListBoxState : core::WindowExtension {
 
 const ListBoxState* listBoxState(HWND hwnd);
 LONG itemHeight(HWND hwnd);
+// Where the rows are shown, inside the border and above the horizontal
+// scroll bar; and where one row is, empty when it is scrolled out of view.
+RECTL rowsArea(HWND hwnd);
+RECTL rowRect(HWND hwnd, LONG index);
+
+// Paints the list box where it is invalid (listbox_paint.cpp).
+void paintListBox(HWND hwnd);
 
 }  // namespace pm::controls

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -163,7 +164,44 @@ MRESULT queryItemRect(HWND hwnd, MenuState& s, USHORT id, PRECTL rect) {
     return reply(TRUE);
 }
 
+MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// What a menu window shows: its items, the highlighted one, and which one
+// has its pop-up open. A change of any of it paints the window again.
+struct Looks {
+    LONG highlighted = -1;
+    bool popupOpen = false;
+    std::size_t items = 0;
+    friend bool operator==(const Looks&, const Looks&) = default;
+};
+
+Looks looksOf(HWND hwnd) {
+    MenuState* s = stateOf(hwnd);
+    if (s == nullptr) {
+        return {};
+    }
+    std::size_t hash = s->shown->size();
+    for (const MenuItem& item : *s->shown) {
+        hash = hash * 31 + std::hash<std::string>{}(item.text);
+        hash = hash * 31 + item.attribute + (std::size_t{item.style} << 16);
+    }
+    return Looks{s->highlighted, s->popup != NULLHANDLE, hash};
+}
+
 MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        paintMenu(hwnd);
+        return nullptr;
+    }
+    Looks before = looksOf(hwnd);
+    MRESULT result = handle(hwnd, msg, mp1, mp2);
+    if (msg != WM_CREATE && looksOf(hwnd) != before) {
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+    }
+    return result;
+}
+
+MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         return onCreate(hwnd, mp1);
     }

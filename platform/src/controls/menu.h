@@ -59,4 +59,7 @@ HWND openMenuPopup(HWND menu);
 // True while the menu (or the menu that a pop-up belongs to) is in menu mode.
 bool menuInMenuMode(HWND menu);
 
+// Paints the menu window where it is invalid (menu_paint.cpp).
+void paintMenu(HWND menu);
+
 }  // namespace pm::controls

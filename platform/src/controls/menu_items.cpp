@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/fonts.h"
 #include "core/presparams.h"
+#include "core/textmetrics.h"
 
 namespace pm::controls {
 
@@ -67,17 +67,17 @@ std::optional<FoundItem> findBelow(std::vector<MenuItem>& list, USHORT id, bool 
 }
 
 struct TextMetrics {
-    LONG charWidth;
+    std::string font;
     LONG lineHeight;
 };
 
 TextMetrics metricsOf(HWND hwnd) {
-    core::FontSpec font = core::parseFontNameSize(core::fontNameSize(hwnd));
-    return TextMetrics{core::fontAverageWidth(font), core::fontPixelHeight(font)};
+    std::string font = core::fontNameSize(hwnd);
+    return TextMetrics{font, core::textMetrics(font).lineHeight};
 }
 
 LONG textWidth(const MenuItem& item, const TextMetrics& m) {
-    return static_cast<LONG>(menuItemLabel(item.text).size()) * m.charWidth;
+    return core::textWidth(m.font, menuItemLabel(item.text));
 }
 
 LONG rowHeight(const MenuItem& item, const TextMetrics& m) {

@@ -12,14 +12,19 @@
 // combinations it does not use go to the owner.
 #include "controls/mle.h"
 
+#include "controls/control.h"
+#include "controls/look.h"
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "core/builtin.h"
 #include "core/desktop.h"
-#include "core/fonts.h"
 #include "core/presparams.h"
+#include "core/textmetrics.h"
 #include "core/windowtext.h"
 #include "pmdlg.h"
 
@@ -31,12 +36,11 @@ using core::Window;
 namespace {
 
 Window* self(HWND hwnd) {
-    return desktop().find(hwnd);
+    return windowOf(hwnd);
 }
 
 MleState* stateOf(HWND hwnd) {
-    Window* w = self(hwnd);
-    return w == nullptr ? nullptr : w->controlAs<MleState>();
+    return controls::stateOf<MleState>(hwnd);
 }
 
 void notifyOwner(HWND hwnd, USHORT code) {
@@ -78,24 +82,15 @@ size_t startOfLine(const std::string& text, size_t line) {
     return pos;
 }
 
-// --- view estimates ----------------------------------------------------------------
-// The renderer measures the real text; these keep the cursor in view until then.
-
-core::FontSpec fontOf(HWND hwnd) {
-    return core::parseFontNameSize(core::fontNameSize(hwnd));
-}
+// --- the view, measured in the field's font ---------------------------------------------
 
 LONG lineHeight(HWND hwnd) {
-    return std::max<LONG>(1, core::fontPixelHeight(fontOf(hwnd)));
-}
-
-LONG charWidth(HWND hwnd) {
-    return std::max<LONG>(1, core::fontAverageWidth(fontOf(hwnd)));
+    return std::max<LONG>(1, core::textMetrics(core::fontNameSize(hwnd)).lineHeight);
 }
 
 size_t visibleLines(HWND hwnd) {
-    Window* w = self(hwnd);
-    return w == nullptr ? 1 : static_cast<size_t>(std::max<LONG>(1, w->cy / lineHeight(hwnd)));
+    RECTL area = mleTextArea(hwnd);
+    return static_cast<size_t>(std::max<LONG>(1, (area.yTop - area.yBottom) / lineHeight(hwnd)));
 }
 
 void keepCursorInView(HWND hwnd, MleState& s) {
@@ -249,13 +244,18 @@ MRESULT onButtonDown(HWND hwnd, MPARAM mp1) {
     if (s == nullptr || w == nullptr) {
         return MRFROMSHORT(TRUE);
     }
-    LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1));
+    // The row as it is drawn (wrapped), and the character boundary nearest
+    // the click in it.
+    RECTL area = mleTextArea(hwnd);
+    LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)) - area.xLeft;
     LONG y = static_cast<SHORT>(SHORT2FROMMP(mp1));
-    size_t row = static_cast<size_t>(std::max<LONG>(0, (w->cy - 1 - y) / lineHeight(hwnd)));
-    size_t column = static_cast<size_t>(std::max<LONG>(0, (x + charWidth(hwnd) / 2) / charWidth(hwnd)));
+    std::vector<MleRow> rows = mleRows(hwnd);
+    size_t first = mleFirstRow(hwnd, rows);
+    size_t row = first + static_cast<size_t>(std::max<LONG>(0, (area.yTop - 1 - y) / lineHeight(hwnd)));
+    row = std::min(row, rows.size() - 1);
     const std::string& text = s->edit.text();
-    size_t start = startOfLine(text, s->firstLine + row);
-    s->edit.moveCursor(start + std::min(column, lineEnd(text, start) - start), false);
+    std::string_view line = std::string_view(text).substr(rows[row].start, rows[row].end - rows[row].start);
+    s->edit.moveCursor(rows[row].start + core::boundaryNearest(core::fontNameSize(hwnd), line, x), false);
     s->vertical = false;
     return MRFROMSHORT(TRUE);
 }
@@ -363,6 +363,21 @@ MRESULT onMessage(HWND hwnd, MleState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
+// What the field shows: a change of any of it paints the field again.
+struct Looks {
+    size_t length;
+    size_t anchor;
+    size_t cursor;
+    size_t firstLine;
+    std::size_t textHash;
+    friend bool operator==(const Looks&, const Looks&) = default;
+};
+
+Looks looksOf(const MleState& s) {
+    return Looks{s.edit.text().size(), s.edit.anchor(), s.edit.cursor(), s.firstLine,
+                 std::hash<std::string>{}(s.edit.text())};
+}
+
 MRESULT EXPENTRY mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         return onCreate(hwnd);
@@ -371,7 +386,16 @@ MRESULT EXPENTRY mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (s == nullptr) {
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
-    return onMessage(hwnd, *s, msg, mp1, mp2);
+    if (msg == WM_PAINT) {
+        paintMle(hwnd);
+        return nullptr;
+    }
+    Looks before = looksOf(*s);
+    MRESULT result = onMessage(hwnd, *s, msg, mp1, mp2);
+    if ((s = stateOf(hwnd)) != nullptr && (msg == WM_SETFOCUS || looksOf(*s) != before)) {
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+    }
+    return result;
 }
 
 const core::BuiltinClass kMleClass{WC_MLE, mleProc, CS_PARENTCLIP | CS_SYNCPAINT, core::kBuiltinWindowWords};
@@ -380,6 +404,88 @@ const core::BuiltinClass kMleClass{WC_MLE, mleProc, CS_PARENTCLIP | CS_SYNCPAINT
 
 const MleState* mleState(HWND hwnd) {
     return stateOf(hwnd);
+}
+
+RECTL mleTextArea(HWND hwnd) {
+    Window* w = self(hwnd);
+    if (w == nullptr) {
+        return RECTL{0, 0, 0, 0};
+    }
+    RECTL area{0, 0, w->cx, w->cy};
+    if (w->style & MLS_BORDER) {
+        area = look::inset(area, look::kFieldBorder);
+    }
+    if (w->style & MLS_VSCROLL) {
+        area.xRight -= look::kScrollBarSize;
+    }
+    if (w->style & MLS_HSCROLL) {
+        area.yBottom += look::kScrollBarSize;
+    }
+    area.xLeft += kMleIndent;
+    area.xRight = std::max(area.xRight, area.xLeft);
+    area.yTop = std::max(area.yTop, area.yBottom);
+    return area;
+}
+
+std::vector<MleRow> mleRows(HWND hwnd) {
+    std::vector<MleRow> rows;
+    Window* w = self(hwnd);
+    MleState* s = stateOf(hwnd);
+    if (w == nullptr || s == nullptr) {
+        rows.push_back(MleRow{0, 0});
+        return rows;
+    }
+    const std::string& text = s->edit.text();
+    bool wrap = (w->style & MLS_WORDWRAP) != 0;
+    RECTL area = mleTextArea(hwnd);
+    LONG width = area.xRight - area.xLeft;
+    std::string font = core::fontNameSize(hwnd);
+    size_t start = 0;
+    for (;;) {
+        size_t end = lineEnd(text, start);
+        if (!wrap) {
+            rows.push_back(MleRow{start, end});
+        } else {
+            // Break after the last blank that fits; a word wider than the
+            // field breaks where it runs out of room.
+            size_t at = start;
+            do {
+                std::vector<LONG> edges = core::textEdges(font, std::string_view(text).substr(at, end - at));
+                size_t fits = at;
+                while (fits < end && edges[fits - at + 1] <= width) {
+                    ++fits;
+                }
+                size_t next = end;
+                if (fits < end) {
+                    size_t blank = text.rfind(' ', fits);
+                    next = blank != std::string::npos && blank >= at && blank + 1 > at
+                               ? blank + 1
+                               : std::max(fits, at + 1);
+                }
+                rows.push_back(MleRow{at, next});
+                at = next;
+            } while (at < end);
+        }
+        if (end >= text.size()) {
+            break;
+        }
+        start = end + 1;
+    }
+    return rows;
+}
+
+size_t mleFirstRow(HWND hwnd, const std::vector<MleRow>& rows) {
+    MleState* s = stateOf(hwnd);
+    if (s == nullptr) {
+        return 0;
+    }
+    size_t start = startOfLine(s->edit.text(), s->firstLine);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].start >= start) {
+            return i;
+        }
+    }
+    return rows.empty() ? 0 : rows.size() - 1;
 }
 
 }  // namespace pm::controls

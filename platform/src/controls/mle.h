@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "controls/entryfield.h"
 
@@ -24,5 +25,21 @@ struct MleState : core::WindowExtension {
 };
 
 const MleState* mleState(HWND hwnd);
+
+// The field as it is drawn: the text area (inside the border and the scroll
+// bars), and the rows the text is laid out in, each a range of the text.
+// With MLS_WORDWRAP a line breaks after its last blank that fits.
+inline constexpr LONG kMleIndent = 2;  // from the text area's left edge to the text
+struct MleRow {
+    size_t start;
+    size_t end;
+};
+RECTL mleTextArea(HWND hwnd);
+std::vector<MleRow> mleRows(HWND hwnd);
+// The row that the first line shown begins.
+size_t mleFirstRow(HWND hwnd, const std::vector<MleRow>& rows);
+
+// Paints the field where it is invalid (mle_paint.cpp).
+void paintMle(HWND hwnd);
 
 }  // namespace pm::controls

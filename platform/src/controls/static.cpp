@@ -6,6 +6,8 @@
 // drawn depends on DT_MNEMONIC.
 #include "controls/static.h"
 
+#include "controls/control.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -21,8 +23,7 @@ using core::Window;
 namespace {
 
 StaticState* stateOf(HWND hwnd) {
-    Window* w = desktop().find(hwnd);
-    return w == nullptr ? nullptr : w->controlAs<StaticState>();
+    return controls::stateOf<StaticState>(hwnd);
 }
 
 bool showsImage(ULONG style) {
@@ -92,6 +93,9 @@ MRESULT EXPENTRY staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return onCreate(hwnd);
         case WM_SETWINDOWPARAMS:
             return onSetWindowParams(hwnd, mp1, mp2);
+        case WM_PAINT:
+            paintStatic(hwnd);
+            return nullptr;
         case WM_QUERYDLGCODE:
             return MRFROMLONG(DLGC_STATIC);
         case WM_MATCHMNEMONIC: {

@@ -40,4 +40,7 @@ inline ULONG staticKind(ULONG style) {
 // shown exactly as it was set.
 ShownText staticText(HWND hwnd);
 
+// Paints the static where it is invalid (static_paint.cpp).
+void paintStatic(HWND hwnd);
+
 }  // namespace pm::controls

@@ -73,6 +73,7 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
     }
     pm::graphics::Pixel ink =
         (flCmd & DT_HALFTONE) ? pm::paint::systemColor(SYSCLR_DISABLEDTEXT) : ps->resolve(fore);
+    ps->limitTo(&box);
     ps->text(x, baseline, line.shown, ink);
     auto underline = [&](LONG from, LONG to) {
         if (to > from) {
@@ -91,6 +92,7 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
         LONG y = baseline + font.ascent() / 3;
         ps->line(POINTL{x, y}, POINTL{x + width - 1, y}, ink, false);
     }
+    ps->limitTo(nullptr);
     return static_cast<LONG>(line.consumed);
 }
 

@@ -71,7 +71,15 @@ Rect PresentationSpace::toDevice(const RECTL& r) const {
 }
 
 void PresentationSpace::touch(const Rect& device) {
-    touched_ = graphics::bounds(touched_, graphics::intersect(device, clip_.bounds()));
+    touched_ = graphics::bounds(touched_, graphics::intersect(device, clip().bounds()));
+}
+
+void PresentationSpace::limitTo(const RECTL* r) {
+    hasLimit_ = r != nullptr;
+    if (r != nullptr) {
+        limited_ = clip_;
+        limited_.intersect(toDevice(*r));
+    }
 }
 
 void PresentationSpace::fill(const RECTL& r, graphics::Pixel colour) {
@@ -79,7 +87,7 @@ void PresentationSpace::fill(const RECTL& r, graphics::Pixel colour) {
         return;
     }
     Rect d = toDevice(r);
-    graphics::Raster(*fb_, clip_).fill(d, colour);
+    graphics::Raster(*fb_, clip()).fill(d, colour);
     touch(d);
 }
 
@@ -91,7 +99,7 @@ void PresentationSpace::line(POINTL from, POINTL to, graphics::Pixel colour, boo
     LONG y0 = deviceRow(from.y);
     LONG x1 = origin_.x + to.x;
     LONG y1 = deviceRow(to.y);
-    graphics::Raster(*fb_, clip_).line(x0, y0, x1, y1, colour, dotted);
+    graphics::Raster(*fb_, clip()).line(x0, y0, x1, y1, colour, dotted);
     touch(Rect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1});
 }
 
@@ -101,7 +109,7 @@ void PresentationSpace::pixel(POINTL at, graphics::Pixel colour) {
     }
     LONG x = origin_.x + at.x;
     LONG y = deviceRow(at.y);
-    graphics::Raster(*fb_, clip_).pixel(x, y, colour);
+    graphics::Raster(*fb_, clip()).pixel(x, y, colour);
     touch(Rect{x, y, x + 1, y + 1});
 }
 
@@ -112,7 +120,7 @@ LONG PresentationSpace::text(LONG x, LONG y, std::string_view s, graphics::Pixel
     }
     LONG dx = origin_.x + x;
     LONG baseline = deviceRow(y) + 1;
-    LONG end = graphics::Raster(*fb_, clip_).text(f, dx, baseline, s, colour);
+    LONG end = graphics::Raster(*fb_, clip()).text(f, dx, baseline, s, colour);
     touch(Rect{dx, baseline - f.ascent(), end, baseline + f.descent()});
     return x + (end - dx);
 }
@@ -122,7 +130,7 @@ void PresentationSpace::image(const graphics::Bitmap& picture, const RECTL& dst)
         return;
     }
     Rect d = toDevice(dst);
-    graphics::Raster(*fb_, clip_).image(picture, d);
+    graphics::Raster(*fb_, clip()).image(picture, d);
     touch(d);
 }
 

@@ -47,6 +47,10 @@ class PresentationSpace {
     LONG text(LONG x, LONG y, std::string_view text, graphics::Pixel colour);
     void image(const graphics::Bitmap& picture, const RECTL& dst);
 
+    // Drawing is cut to this rectangle too (window coordinates) until it is
+    // lifted with NULL: WinDrawText keeps its text inside its rectangle.
+    void limitTo(const RECTL* r);
+
     // Where the drawing so far fell, in the top-level window's coordinates.
     bool touched() const { return !touched_.empty(); }
     RECTL touchedInTopLevel() const;
@@ -60,8 +64,11 @@ class PresentationSpace {
     HWND top_ = NULLHANDLE;
     graphics::Framebuffer* fb_ = nullptr;
     LONG fbHeight_ = 0;
-    POINTL origin_{0, 0};    // the window's origin in its top-level window
-    graphics::Region clip_;  // framebuffer rows downwards
+    POINTL origin_{0, 0};       // the window's origin in its top-level window
+    graphics::Region clip_;     // framebuffer rows downwards
+    graphics::Region limited_;  // clip_ within the limit, while one is set
+    bool hasLimit_ = false;
+    const graphics::Region& clip() const { return hasLimit_ ? limited_ : clip_; }
     RECTL updateBounds_{0, 0, 0, 0};
     std::string font_;
     bool rgb_ = false;

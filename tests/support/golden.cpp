@@ -1,0 +1,104 @@
+#include "golden.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace testsupport {
+
+namespace {
+
+std::string goldenPath(const std::string& name) {
+    return std::string(HKL_GOLDEN_DIR) + "/" + name + ".png";
+}
+
+std::string outputPath(const std::string& name, const std::string& kind) {
+    std::filesystem::path dir = std::filesystem::current_path() / "golden-output";
+    std::filesystem::create_directories(dir);
+    return (dir / (name + "." + kind + ".png")).string();
+}
+
+bool updating() {
+    const char* value = std::getenv("HKL_UPDATE_GOLDEN");
+    return value != nullptr && std::string(value) == "1";
+}
+
+}  // namespace
+
+::testing::AssertionResult matchesGolden(const pm::driver::Image& actual, const std::string& name) {
+    if (actual.width <= 0 || actual.height <= 0) {
+        return ::testing::AssertionFailure() << name << ": there is no image to compare";
+    }
+    const std::string golden = goldenPath(name);
+    if (updating()) {
+        if (!pm::driver::writePng(actual, golden)) {
+            return ::testing::AssertionFailure() << "cannot write " << golden;
+        }
+        return ::testing::AssertionSuccess() << "wrote " << golden;
+    }
+    pm::driver::Image expected;
+    if (!pm::driver::readPng(golden, expected)) {
+        std::string out = outputPath(name, "actual");
+        pm::driver::writePng(actual, out);
+        return ::testing::AssertionFailure() << "no golden image " << golden << " (the actual one is " << out
+                                             << "; HKL_UPDATE_GOLDEN=1 makes it the golden one)";
+    }
+    LONG width = std::max(actual.width, expected.width);
+    LONG height = std::max(actual.height, expected.height);
+    pm::driver::Image diff;
+    diff.width = width;
+    diff.height = height;
+    diff.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    long differing = 0;
+    for (LONG y = 0; y < height; ++y) {
+        for (LONG x = 0; x < width; ++x) {
+            bool inActual = x < actual.width && y < actual.height;
+            bool inExpected = x < expected.width && y < expected.height;
+            std::uint32_t a = inActual ? actual.at(x, y) : 0xFF000000;
+            std::uint32_t e = inExpected ? expected.at(x, y) : 0xFF000000;
+            std::uint32_t& d =
+                diff.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            if (a != e) {
+                ++differing;
+                d = 0x00FF0000;
+            } else {
+                // The golden pixel, faded towards white.
+                std::uint32_t r = ((e >> 16) & 0xFF) / 4 + 191;
+                std::uint32_t g = ((e >> 8) & 0xFF) / 4 + 191;
+                std::uint32_t b = (e & 0xFF) / 4 + 191;
+                d = (r << 16) | (g << 8) | b;
+            }
+        }
+    }
+    if (differing == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    std::string actualOut = outputPath(name, "actual");
+    std::string diffOut = outputPath(name, "diff");
+    pm::driver::writePng(actual, actualOut);
+    pm::driver::writePng(diff, diffOut);
+    return ::testing::AssertionFailure()
+           << name << ": " << differing << " pixels differ from " << golden << " (" << actual.width << "x"
+           << actual.height << " against " << expected.width << "x" << expected.height
+           << "); the actual image is " << actualOut << ", the differences are " << diffOut;
+}
+
+pm::driver::Image crop(const pm::driver::Image& image, LONG x, LONG yFromTop, LONG cx, LONG cy) {
+    pm::driver::Image out;
+    out.width = cx;
+    out.height = cy;
+    out.pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0);
+    for (LONG row = 0; row < cy; ++row) {
+        for (LONG col = 0; col < cx; ++col) {
+            LONG sx = x + col;
+            LONG sy = yFromTop + row;
+            if (sx >= 0 && sy >= 0 && sx < image.width && sy < image.height) {
+                out.pixels[static_cast<size_t>(row) * static_cast<size_t>(cx) + static_cast<size_t>(col)] =
+                    image.at(sx, sy);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace testsupport

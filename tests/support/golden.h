@@ -1,0 +1,25 @@
+// Golden images: a test compares what a window shows with a PNG file kept
+// under tests/golden, exactly, pixel for pixel (the fonts are bitmaps and the
+// drawing is in whole pixels, so every run draws the same).
+//
+// On a mismatch the actual image and a difference image (the differing
+// pixels in red over a faded copy of the golden one) are written beside the
+// test's output, and the failure names them. With HKL_UPDATE_GOLDEN=1 the
+// test writes the golden file instead; look at every image it writes before
+// committing it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pm/driver.h"
+
+namespace testsupport {
+
+::testing::AssertionResult matchesGolden(const pm::driver::Image& actual, const std::string& name);
+
+// A part of an image: the rectangle (x, y from the top, cx x cy).
+pm::driver::Image crop(const pm::driver::Image& image, LONG x, LONG yFromTop, LONG cx, LONG cy);
+
+}  // namespace testsupport
