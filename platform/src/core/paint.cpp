@@ -139,7 +139,7 @@ void updateWindow(HWND hwnd) {
         return;
     }
     if (!w->invalid.empty()) {
-        desktop().send(*w, WM_PAINT, nullptr, nullptr);
+        desktop().callWindowProc(*w, WM_PAINT, nullptr, nullptr);
     }
     if ((w = desktop().find(hwnd)) == nullptr) {
         return;
