@@ -138,6 +138,49 @@ TEST_F(HotKeyTest, AnUndefinedKeyShowsANoticeThatTheDesktopOwns) {
     EXPECT_TRUE(shown[0].mainWindowEnabled);
 }
 
+// The notification's second parameter, and whether it is the program's own
+// key K (which brings its window to the front) or a key no entry has.
+struct Notification {
+    const char* name;
+    ULONG mp2;
+    bool ownKey;
+};
+
+class NotificationTest : public HotKeyTest, public ::testing::WithParamInterface<Notification> {};
+
+TEST_P(NotificationTest, TheKeyIsTheCharacterWithBit6SetWhenTheScanCodeByteIsNotZero) {
+    const Notification& n = GetParam();
+    HWND frame = NULLHANDLE;
+    HWND active = NULLHANDLE;
+    bool notice = false;
+    step([&] {
+        frame = mainFrame();
+        WinSetFocus(HWND_DESKTOP, pm::driver::createHostWindow("Editor"));
+        WinPostMsg(mainClient(), UM_HOTKEY, MPFROMLONG(0x12345678), MPFROMLONG(n.mp2));
+    });
+    step([&] {
+        active = pm::driver::activeWindow();
+        notice = pm::driver::findWindow("Quintelbarrow - Notice") != NULLHANDLE;
+        if (notice) {
+            pm::driver::pressVirtualKey(VK_NEWLINE);
+        }
+    });
+    quit();
+    ASSERT_EQ(runProgram(), 0);
+    EXPECT_EQ(active == frame, n.ownKey);
+    EXPECT_EQ(notice, !n.ownKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, NotificationTest,
+                         ::testing::Values(Notification{"upper_case_k", 0x004B, true},
+                                           Notification{"lower_case_k", 0x006B, true},
+                                           Notification{"control_k_with_scan_byte", 0x250B, true},
+                                           Notification{"k_with_scan_byte", 0x014B, true},
+                                           Notification{"control_k_alone", 0x000B, false},
+                                           Notification{"high_word_ignored", 0x7FFF004B, true},
+                                           Notification{"undefined_letter", 0x005A, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // A hot key pressed while a box or dialog of the program is open is handled
 // inside that box's loop, at once.
 struct OpenWindow {
