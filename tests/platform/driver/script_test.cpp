@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pm/driver.h"
 #include "scriptrun.h"
 
 namespace {
@@ -292,6 +293,10 @@ const Case kFailures[] = {
      kFailed,
      {"expected: a window titled \"Nope\" to press the key in"}},
     {"CloseAMissingWindow", "close \"Nope\"\n", kFailed, {"expected: a window titled \"Nope\" to close"}},
+    {"SnapshotOfAMissingWindow",
+     "snapshot \"{DIR}/w.png\" window \"Nope\"\n",
+     kFailed,
+     {"expected: a window titled \"Nope\" to take a snapshot of"}},
     {"TheRightLineAmongMany",
      "press Down\nexpect selected 0\n# a comment\n\nexpect rows \"alpha\" \"beta\" \\\n  \"delta\"\nexpect "
      "selected 0\n",
@@ -359,10 +364,11 @@ const Case kScriptErrors[] = {
      kScriptError,
      {"run.hks:2: script error: the script has one end line"}},
     {"UnknownEnding", "end later\n", kScriptError, {"unknown ending 'later' (close, quit or wait)"}},
-    {"SnapshotWithoutARenderer",
-     "dump\nsnapshot \"{DIR}/screen.png\"\n",
+    {"SnapshotIntoAMissingFolder",
+     "dump\nsnapshot \"{DIR}/none/screen.png\"\n",
      kScriptError,
-     {"run.hks:2: script error: snapshot", "does not draw yet"},
+     {"run.hks:2: script error: snapshot", "expected: the snapshot written to \"{DIR}/none/screen.png\"",
+      "seen:     the file cannot be written"},
      {"frame \"Script Test\""}},
     {"UnreadableScript",
      "",
@@ -397,6 +403,32 @@ TEST(ScriptErrorTest, NothingRunsBeforeAMistakeIsReported) {
     const std::string message = "run.hks:3: script error: unknown key 'Nokey'";
     EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+// The screen and one window as PNG files: the screen's size, the window's
+// size, and the window's pixels where it stands on the screen.
+TEST(ScriptSnapshotTest, TheScreenAndOneWindow) {
+    testsupport::TempFolder folder;
+    ScriptRun r;
+    r.program = SCRIPTAPP_PATH;
+    r.script = "snapshot \"" + (folder.path() / "screen.png").string() + "\"\nsnapshot \"" +
+               (folder.path() / "window.png").string() + "\" window \"Script Test\"\n";
+    RunResult result = testsupport::runScripted(r);
+    ASSERT_EQ(result.status, 0) << result.err;
+    pm::driver::Image screen;
+    pm::driver::Image window;
+    ASSERT_TRUE(pm::driver::readPng((folder.path() / "screen.png").string(), screen));
+    ASSERT_TRUE(pm::driver::readPng((folder.path() / "window.png").string(), window));
+    EXPECT_EQ(screen.width, 1024);
+    EXPECT_EQ(screen.height, 768);
+    ASSERT_EQ(window.width, 400);
+    ASSERT_EQ(window.height, 300);
+    // The frame stands at 100, 100 from the lower left: its top row is row
+    // 768 - 400 of the screen, counted from the top.
+    for (auto [x, y] : {std::pair{0, 0}, {10, 5}, {200, 150}, {399, 299}}) {
+        EXPECT_EQ(window.at(x, y), screen.at(100 + x, 368 + y)) << x << "," << y;
+    }
+    EXPECT_NE(screen.at(0, 0), screen.at(100 + 200, 368 + 5)) << "the title bar is not the desktop";
 }
 
 TEST(ScriptErrorTest, AScriptOnStandardInput) {

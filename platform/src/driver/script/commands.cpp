@@ -538,9 +538,23 @@ Outcome expectKeys(const Command& c) {
 
 // --- output ------------------------------------------------------------------------
 
-Outcome snapshot(const Command&) {
-    return Outcome{Outcome::Kind::ScriptError, "a snapshot",
-                   "this build of the platform does not draw yet, so no PNG can be written"};
+Outcome snapshot(const Command& c) {
+    std::string path = resolvePath(c.text).string();
+    bool written = false;
+    if (c.in) {
+        HWND hwnd = driver::findWindow(*c.in);
+        if (hwnd == NULLHANDLE) {
+            return failed("a window titled " + inQuotes(*c.in) + " to take a snapshot of", seenWindows());
+        }
+        written = driver::snapshotWindow(hwnd, path);
+    } else {
+        written = driver::snapshotScreen(path);
+    }
+    if (!written) {
+        return Outcome{Outcome::Kind::ScriptError, "the snapshot written to " + inQuotes(path),
+                       "the file cannot be written"};
+    }
+    return done();
 }
 
 Outcome dump(const Command& c) {

@@ -4,7 +4,7 @@
 // exit it checks the lines after the end line, the exit status among them.
 //
 // Exit statuses beside the program's own: 2 for a script that cannot run
-// (unreadable, a mistake in it, a command this build lacks), 3 for a run that
+// (unreadable, a mistake in it, a file it cannot write), 3 for a run that
 // failed (an expectation not met, the program stalled or ended too early).
 #pragma once
 
