@@ -63,7 +63,38 @@ std::vector<char*> pointersTo(const std::vector<std::string>& strings) {
     return pointers;
 }
 
+std::function<std::string()>& startupIdSource() {
+    static std::function<std::string()> source;
+    return source;
+}
+
+// The environment with the startup id in it, or the one given, unchanged.
+std::optional<std::vector<std::string>> withStartupId(const std::optional<std::vector<std::string>>& given) {
+    if (!startupIdSource()) {
+        return given;
+    }
+    std::string id = startupIdSource()();
+    if (id.empty()) {
+        return given;
+    }
+    std::vector<std::string> env;
+    if (given) {
+        env = *given;
+    } else {
+        for (char** e = environ; *e != nullptr; ++e) {
+            env.emplace_back(*e);
+        }
+    }
+    std::erase_if(env, [](const std::string& s) { return s.starts_with("DESKTOP_STARTUP_ID="); });
+    env.push_back("DESKTOP_STARTUP_ID=" + id);
+    return env;
+}
+
 }  // namespace
+
+void setStartupIdSource(std::function<std::string()> source) {
+    startupIdSource() = std::move(source);
+}
 
 SpawnResult spawnDetached(const SpawnRequest& request) {
     if (request.program.empty() || request.argv.empty()) {
@@ -100,13 +131,14 @@ SpawnResult spawnDetached(const SpawnRequest& request) {
     }
 
     std::vector<char*> argv = pointersTo(request.argv);
+    const std::optional<std::vector<std::string>> environment = withStartupId(request.environment);
     std::vector<char*> envp;
-    if (request.environment) {
-        envp = pointersTo(*request.environment);
+    if (environment) {
+        envp = pointersTo(*environment);
     }
     pid_t pid = 0;
     rc = ::posix_spawn(&pid, request.program.c_str(), actions.get(), attr.get(), argv.data(),
-                       request.environment ? envp.data() : environ);
+                       environment ? envp.data() : environ);
     if (rc != 0) {
         return {errorFromErrno(rc), 0};
     }

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,5 +33,10 @@ struct SpawnResult {
 };
 
 SpawnResult spawnDetached(const SpawnRequest& request);
+
+// A presenter with a desktop session gives each program it starts a startup
+// id (DESKTOP_STARTUP_ID), so that the window manager shows its first window
+// in front; an empty source (or an empty id) adds none.
+void setStartupIdSource(std::function<std::string()> source);
 
 }  // namespace pm::host

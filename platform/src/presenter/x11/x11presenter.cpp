@@ -1,0 +1,856 @@
+#include "presenter/x11/x11presenter.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "core/desktop.h"
+#include "core/hostwindow.h"
+#include "core/input.h"
+#include "core/metrics.h"
+#include "core/queue.h"
+#include "graphics/bmp.h"
+#include "host/spawn.h"
+#include "pmdlg.h"
+#include "presenter/x11/corelink.h"
+#include "presenter/x11/properties.h"
+#include "presenter/x11/x11.h"
+
+namespace pm::presenter {
+
+std::unique_ptr<Presenter> createX11(const char* displayName) {
+    auto connection = x11::Connection::open(displayName);
+    if (!connection) {
+        const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
+        std::fprintf(stderr, "pm: cannot open the X display %s\n", name != nullptr ? name : "(DISPLAY is not set)");
+        return nullptr;
+    }
+    return std::make_unique<x11::X11Presenter>(std::move(connection));
+}
+
+}  // namespace pm::presenter
+
+namespace pm::presenter::x11 {
+
+namespace {
+
+// _NET_WM_MOVERESIZE directions.
+constexpr long kSizeTopLeft = 0;
+constexpr long kSizeMove = 8;
+// From the pager or the user's own tool: the window manager honours it.
+constexpr long kSourcePager = 2;
+
+core::Window* coreWindow(HWND hwnd) {
+    return core::desktop().find(hwnd);
+}
+
+bool isHost(HWND hwnd) {
+    core::Window* w = coreWindow(hwnd);
+    return w != nullptr && core::isHostWindow(*w);
+}
+
+USHORT keyFlagsOf(unsigned state) {
+    USHORT flags = 0;
+    if (state & ShiftMask) {
+        flags |= KC_SHIFT;
+    }
+    if (state & ControlMask) {
+        flags |= KC_CTRL;
+    }
+    if (state & Mod1Mask) {
+        flags |= KC_ALT;
+    }
+    return flags;
+}
+
+// _NET_WM_ICON of a BMP resource: width, height, then ARGB pixels.
+std::vector<unsigned long> iconProperty(ULONG iconId) {
+    PCPMRESOURCE resource = PmFindResource(NULLHANDLE, RT_POINTER, iconId);
+    if (resource == nullptr || resource->pv == nullptr) {
+        return {};
+    }
+    auto bitmap = graphics::decodeBmp(
+        std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(resource->pv), resource->cb));
+    if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) {
+        return {};
+    }
+    std::vector<unsigned long> out;
+    out.reserve(2 + bitmap->pixels.size());
+    out.push_back(static_cast<unsigned long>(bitmap->width));
+    out.push_back(static_cast<unsigned long>(bitmap->height));
+    for (const graphics::Rgba& p : bitmap->pixels) {
+        out.push_back((static_cast<unsigned long>(p.a) << 24) | (static_cast<unsigned long>(p.r) << 16) |
+                      (static_cast<unsigned long>(p.g) << 8) | p.b);
+    }
+    return out;
+}
+
+}  // namespace
+
+X11Presenter::X11Presenter(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)), started_(std::chrono::steady_clock::now()) {
+    ::Display* d = connection_->display();
+    screen_ = ScreenSize{DisplayWidth(d, connection_->screen()), DisplayHeight(d, connection_->screen())};
+    // Held keys repeat as presses without releases, so that a repeat is
+    // known as one.
+    XkbSetDetectableAutoRepeat(d, True, nullptr);
+    // Releases anywhere on the desktop, whoever has the focus: a consumed
+    // hot key's release goes to the focused client, and without it a later
+    // press would look like a repeat.
+    int event = 0;
+    int error = 0;
+    if (XQueryExtension(d, "XInputExtension", &xiOpcode_, &event, &error)) {
+        int major = 2;
+        int minor = 0;
+        if (XIQueryVersion(d, &major, &minor) == Success) {
+            unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+            XISetMask(bits, XI_RawKeyRelease);
+            XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+            XISelectEvents(d, connection_->root(), &mask, 1);
+        } else {
+            xiOpcode_ = -1;
+        }
+    } else {
+        xiOpcode_ = -1;
+    }
+    XSelectInput(d, connection_->root(), PropertyChangeMask | SubstructureNotifyMask);
+    tops_ = std::make_unique<TopLevels>(*connection_);
+    hosts_ = std::make_unique<HostMirror>(*connection_, [this](::Window w) { return tops_->isOurs(w); });
+    hosts_->setActiveListener([this](::Window w) { onActiveWindow(w); });
+    grabs_ = std::make_unique<KeyGrabs>(d, connection_->root());
+    // Programs we start carry a startup id with the time of the key that
+    // started them, so that the manager lets their first window come up in
+    // front.
+    host::setStartupIdSource([this] {
+        return "HKL" + std::to_string(::getpid()) + "-" + std::to_string(++startupCount_) + "_TIME" +
+               std::to_string(lastUserTime_);
+    });
+}
+
+X11Presenter::~X11Presenter() {
+    host::setStartupIdSource(nullptr);
+    if (!connection_->lost()) {
+        grabs_->release();
+        XFlush(connection_->display());
+    }
+}
+
+void X11Presenter::ensureStarted() {
+    // Not in the constructor: the host windows are windows of the desktop,
+    // which makes its presenter first.
+    if (mirrorStarted_ || connection_->lost()) {
+        return;
+    }
+    mirrorStarted_ = true;
+    hosts_->start();
+}
+
+ULONG X11Presenter::now() const {
+    return static_cast<ULONG>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count());
+}
+
+bool X11Presenter::handlePending() {
+    ::Display* d = connection_->display();
+    while (!connection_->lost() && XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        handle(event);
+    }
+    if (connection_->lost()) {
+        connectionLost();
+        return false;
+    }
+    XFlush(d);
+    return !connection_->lost();
+}
+
+void X11Presenter::pump() {
+    ensureStarted();
+    handlePending();
+}
+
+void X11Presenter::sleep(ULONG msec) {
+    ensureStarted();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(msec);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        if (!handlePending()) {
+            std::this_thread::sleep_for(left);
+            return;
+        }
+        pollfd fd{connection_->fd(), POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(left.count()));
+    }
+}
+
+void X11Presenter::waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) {
+    ensureStarted();
+    if (!handlePending()) {
+        // The display is gone: let every loop unwind as at a normal end.
+        QMSG quit{};
+        quit.msg = WM_QUIT;
+        quit.time = now();
+        queue.post(quit);
+        return;
+    }
+    if (!queue.empty()) {
+        return;
+    }
+    int timeout = -1;
+    if (deadline) {
+        ULONG t = now();
+        timeout = *deadline > t ? static_cast<int>(*deadline - t) : 0;
+    }
+    pollfd fds[2] = {{connection_->fd(), POLLIN, 0}, {wakeDescriptorOf(queue), POLLIN, 0}};
+    nfds_t count = 2;
+    if (fds[1].fd < 0) {
+        // A queue without a wake-up descriptor is looked at now and then.
+        count = 1;
+        timeout = timeout < 0 ? 10 : std::min(timeout, 10);
+    }
+    ::poll(fds, count, timeout);
+    handlePending();
+}
+
+void X11Presenter::connectionLost() {
+    if (lostHandled_) {
+        return;
+    }
+    lostHandled_ = true;
+    frozen_ = false;
+    // The host's windows went with the server; the desktop's own windows
+    // stay until the program ends them.
+    hosts_->clear();
+    // Every queue of the desktop hears of it, so that each loop unwinds.
+    core::Desktop& d = core::desktop();
+    for (HWND hwnd : d.allWindows()) {
+        core::Window* w = d.find(hwnd);
+        if (w != nullptr && w->parent == HWND_DESKTOP && !core::isHostWindow(*w)) {
+            WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+            break;
+        }
+    }
+}
+
+// --- events ----------------------------------------------------------------------------
+
+void X11Presenter::handle(XEvent& event) {
+    if (event.type == GenericEvent && event.xcookie.extension == xiOpcode_) {
+        if (XGetEventData(connection_->display(), &event.xcookie)) {
+            if (event.xcookie.evtype == XI_RawKeyRelease) {
+                held_.release(static_cast<unsigned>(static_cast<XIRawEvent*>(event.xcookie.data)->detail));
+            }
+            XFreeEventData(connection_->display(), &event.xcookie);
+        }
+        return;
+    }
+    switch (event.type) {
+        case KeyPress:
+            if (event.xkey.window == connection_->root()) {
+                onGrabbedKey(event.xkey);
+            } else {
+                onKey(event.xkey, false);
+            }
+            return;
+        case KeyRelease:
+            if (event.xkey.window != connection_->root()) {
+                onKey(event.xkey, true);
+            }
+            return;
+        case ButtonPress:
+        case ButtonRelease:
+            onButton(event.xbutton, event.type == ButtonRelease);
+            return;
+        case MotionNotify:
+            onMotion(event.xmotion);
+            return;
+        case Expose:
+            if (TopLevel* top = tops_->findWindow(event.xexpose.window)) {
+                // Exposure counts down from the top, the area up from the bottom.
+                RECTL area{event.xexpose.x, top->pixels.height() - (event.xexpose.y + event.xexpose.height),
+                           event.xexpose.x + event.xexpose.width, top->pixels.height() - event.xexpose.y};
+                tops_->show(*top, area);
+            }
+            return;
+        case ConfigureNotify:
+            if (tops_->findWindow(event.xconfigure.window) != nullptr) {
+                onConfigure(event.xconfigure);
+                return;
+            }
+            break;
+        case MapNotify:
+            if (tops_->findWindow(event.xmap.window) != nullptr) {
+                onMapChange(event.xmap.window, true);
+                return;
+            }
+            break;
+        case UnmapNotify:
+            if (tops_->findWindow(event.xunmap.window) != nullptr) {
+                onMapChange(event.xunmap.window, false);
+                return;
+            }
+            break;
+        case ClientMessage:
+            onClientMessage(event.xclient);
+            return;
+        case FocusIn:
+            if (TopLevel* top = tops_->findWindow(event.xfocus.window);
+                top != nullptr && !hosts_->windowManagerRunning() && event.xfocus.mode == NotifyNormal) {
+                onActiveWindow(top->window);
+            }
+            return;
+        case MappingNotify:
+            XRefreshKeyboardMapping(&event.xmapping);
+            if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier) {
+                // The grabs follow the new map: a key code may now be a
+                // modifier, or Num Lock another modifier.
+                grabs_->refresh();
+            }
+            return;
+        default:
+            break;
+    }
+    hosts_->handle(event);
+}
+
+::Window X11Presenter::focusedClient() {
+    if (hosts_->windowManagerRunning()) {
+        return hosts_->activeWindow();
+    }
+    // Without a manager the focus is wherever a client put it: find the
+    // child of the root that holds it.
+    ::Display* d = connection_->display();
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    ErrorTrap trap(d);
+    for (int depth = 0; focus != None && focus != PointerRoot && depth < 8; ++depth) {
+        if (tops_->isOurs(focus) || hosts_->findWindow(focus) != nullptr) {
+            return focus;
+        }
+        ::Window root = None;
+        ::Window parent = None;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, focus, &root, &parent, &children, &count) == 0) {
+            return None;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root) {
+            return focus;
+        }
+        focus = parent;
+    }
+    return None;
+}
+
+HWND X11Presenter::focusTargetFor(::Window focused) {
+    if (tops_->isOurs(focused)) {
+        core::Desktop& d = core::desktop();
+        return d.focus() != NULLHANDLE ? d.focus() : d.active();
+    }
+    if (const HostClient* client = hosts_->findWindow(focused)) {
+        return client->hwnd;
+    }
+    return NULLHANDLE;
+}
+
+void X11Presenter::allowFrozen(int mode) {
+    if (!frozen_) {
+        return;
+    }
+    frozen_ = false;
+    XAllowEvents(connection_->display(), mode, frozenTime_);
+    if (mode == AsyncKeyboard) {
+        // End the grab now rather than at the key's release: the releases of
+        // the key and of Ctrl and Shift then reach the focused application,
+        // which would otherwise believe them still held.
+        XUngrabKeyboard(connection_->display(), CurrentTime);
+    }
+    XFlush(connection_->display());
+}
+
+void X11Presenter::onGrabbedKey(const XKeyEvent& event) {
+    lastUserTime_ = event.time;
+    frozen_ = true;
+    frozenTime_ = event.time;
+    const bool repeat = held_.press(event.keycode);
+    core::KeyEvent key = keyEventFor(lookupKeySym(connection_->display(), event.keycode, event.state),
+                                     event.keycode, event.state, false, repeat);
+    HWND target = focusTargetFor(focusedClient());
+    if (target == NULLHANDLE) {
+        allowFrozen(ReplayKeyboard);  // no window of the desktop has the focus
+        return;
+    }
+    // A host window's key runs the hooks now and comes back through
+    // replayKey when none takes it; a key for our own window is ours in any
+    // case and waits in our queue.
+    KeyVerdict verdict = offerKey(target, key);
+    allowFrozen(verdict == KeyVerdict::Consumed ? AsyncKeyboard : ReplayKeyboard);
+}
+
+void X11Presenter::replayKey(HWND /*host*/, const core::KeyEvent& /*key*/) {
+    if (!connection_->lost()) {
+        allowFrozen(ReplayKeyboard);
+    }
+}
+
+void X11Presenter::onKey(const XKeyEvent& event, bool release) {
+    if (tops_->findWindow(event.window) == nullptr) {
+        return;
+    }
+    lastUserTime_ = event.time;
+    bool repeat = false;
+    if (release) {
+        held_.release(event.keycode);
+    } else {
+        repeat = held_.press(event.keycode);
+    }
+    core::KeyEvent key = keyEventFor(lookupKeySym(connection_->display(), event.keycode, event.state),
+                                     event.keycode, event.state, release, repeat);
+    core::deliverKey(key);
+}
+
+void X11Presenter::onButton(const XButtonEvent& event, bool release) {
+    TopLevel* top = tops_->findWindow(event.window);
+    if (top == nullptr || (event.button != Button1 && event.button != Button3)) {
+        return;
+    }
+    lastUserTime_ = event.time;
+    const LONG x = event.x_root;
+    const LONG y = screenY(event.y_root);
+    const USHORT flags = keyFlagsOf(event.state);
+    if (dragging_.active) {
+        if (release && event.button == Button1) {
+            dragging_.active = false;
+        }
+        return;
+    }
+    core::MouseAction action;
+    if (event.button == Button1) {
+        if (release) {
+            action = core::MouseAction::Button1Up;
+        } else {
+            const auto limit = static_cast<Time>(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
+            const int near = static_cast<int>(WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK));
+            bool twice = !lastWasDoubleClick_ && event.time - lastClickTime_ <= limit &&
+                         std::abs(event.x_root - lastClickX_) <= near && std::abs(event.y_root - lastClickY_) <= near;
+            action = twice ? core::MouseAction::Button1DoubleClick : core::MouseAction::Button1Down;
+            lastWasDoubleClick_ = twice;
+            lastClickTime_ = event.time;
+            lastClickX_ = event.x_root;
+            lastClickY_ = event.y_root;
+        }
+    } else {
+        action = release ? core::MouseAction::Button2Up : core::MouseAction::Button2Down;
+    }
+    HWND target = core::windowAtPoint(x, y);
+    core::deliverMouse(action, x, y, flags);
+    if (action == core::MouseAction::Button1Down && target != NULLHANDLE) {
+        startMoveResize(*top, target, event);
+    }
+}
+
+bool X11Presenter::startMoveResize(TopLevel& top, HWND target, const XButtonEvent& event) {
+    core::Window* w = coreWindow(target);
+    core::Window* frame = coreWindow(top.hwnd);
+    if (w == nullptr || frame == nullptr || !core::acceptsInput(target)) {
+        return false;
+    }
+    long direction = -1;
+    if (w->isClass(WC_TITLEBAR)) {
+        direction = kSizeMove;
+    } else if (target == top.hwnd && frame->hasStyle(FS_SIZEBORDER)) {
+        // Which edge or corner of the size border, from the X window's own
+        // coordinates (y down).
+        const int border = static_cast<int>(core::kSizeBorder) + 4;
+        const bool left = event.x < border;
+        const bool right = event.x >= frame->cx - border;
+        const bool topEdge = event.y < border;
+        const bool bottom = event.y >= frame->cy - border;
+        static constexpr long kDirections[3][3] = {
+            {kSizeTopLeft, 1, 2},  // top row: top left, top, top right
+            {7, -1, 3},            // middle: left, -, right
+            {6, 5, 4},             // bottom: bottom left, bottom, bottom right
+        };
+        direction = kDirections[topEdge ? 0 : bottom ? 2 : 1][left ? 0 : right ? 2 : 1];
+    }
+    if (direction < 0) {
+        return false;
+    }
+    if (hosts_->windowManagerRunning()) {
+        // The manager moves and sizes it; it needs the pointer for that.
+        ::Display* d = connection_->display();
+        XUngrabPointer(d, event.time);
+        sendNetMessage(top.window, connection_->atoms().netWmMoveResize, event.x_root, event.y_root, direction,
+                       static_cast<long>(event.button));
+        XFlush(d);
+        return true;
+    }
+    dragging_ = Drag{true, top.hwnd, direction, event.x_root, event.y_root, top.placed};
+    return true;
+}
+
+void X11Presenter::onMotion(const XMotionEvent& event) {
+    if (tops_->findWindow(event.window) == nullptr) {
+        return;
+    }
+    if (dragging_.active) {
+        // Without a window manager the drag is ours: move or size the frame.
+        const LONG dx = event.x_root - dragging_.startX;
+        const LONG dy = -(event.y_root - dragging_.startY);  // the platform's y runs up
+        Placement p = dragging_.from;
+        switch (dragging_.direction) {
+            case kSizeMove:
+                p.x += dx;
+                p.y += dy;
+                break;
+            default: {
+                const long dir = dragging_.direction;
+                if (dir == 0 || dir == 6 || dir == 7) {  // left edge
+                    p.x += dx;
+                    p.cx -= dx;
+                }
+                if (dir == 2 || dir == 3 || dir == 4) {  // right edge
+                    p.cx += dx;
+                }
+                if (dir == 0 || dir == 1 || dir == 2) {  // top edge
+                    p.cy += dy;
+                }
+                if (dir == 4 || dir == 5 || dir == 6) {  // bottom edge
+                    p.y += dy;
+                    p.cy -= dy;
+                }
+                p.cx = std::max<LONG>(p.cx, 2 * core::kSizeBorder + 8);
+                p.cy = std::max<LONG>(p.cy, 2 * core::kSizeBorder + core::kTitleBarHeight);
+            }
+        }
+        WinSetWindowPos(dragging_.hwnd, NULLHANDLE, p.x, p.y, p.cx, p.cy, SWP_MOVE | SWP_SIZE);
+        return;
+    }
+    core::deliverMouse(core::MouseAction::Move, event.x_root, screenY(event.y_root), keyFlagsOf(event.state));
+}
+
+void X11Presenter::onConfigure(const XConfigureEvent& event) {
+    TopLevel* top = tops_->findWindow(event.window);
+    if (top == nullptr) {
+        return;
+    }
+    int x = event.x;
+    int y = event.y;
+    if (!event.send_event) {
+        // A real event counts from the parent, which a reparenting manager
+        // made a frame of its own: ask where that is on the screen.
+        ::Window child = None;
+        ErrorTrap trap(connection_->display());
+        XTranslateCoordinates(connection_->display(), event.window, connection_->root(), 0, 0, &x, &y, &child);
+    }
+    Placement now = TopLevels::fromX(x, y, event.width, event.height, screen_.cy);
+    const Placement& was = top->placed;
+    if (now.x == was.x && now.y == was.y && now.cx == was.cx && now.cy == was.cy) {
+        return;
+    }
+    top->placed = now;
+    top->pixels.resize(now.cx, now.cy);
+    ULONG fl = 0;
+    if (now.x != was.x || now.y != was.y) {
+        fl |= SWP_MOVE;
+    }
+    if (now.cx != was.cx || now.cy != was.cy) {
+        fl |= SWP_SIZE;
+    }
+    AppliedFromHost scope;
+    WinSetWindowPos(top->hwnd, NULLHANDLE, now.x, now.y, now.cx, now.cy, fl);
+}
+
+void X11Presenter::onMapChange(::Window window, bool mapped) {
+    TopLevel* top = tops_->findWindow(window);
+    if (top == nullptr) {
+        return;
+    }
+    top->mapped = mapped;
+    core::Window* w = coreWindow(top->hwnd);
+    if (w == nullptr) {
+        return;
+    }
+    // The manager iconified it (the user's doing) or brought it back.
+    auto wmState = readLongs(connection_->display(), window, connection_->atoms().wmState,
+                             connection_->atoms().wmState, 2);
+    bool iconic = !mapped && !wmState.empty() && wmState.front() == IconicState;
+    if (iconic && !w->hasStyle(WS_MINIMIZED)) {
+        top->iconic = true;
+        AppliedFromHost scope;
+        WinSetWindowPos(top->hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+    } else if (mapped && top->iconic) {
+        top->iconic = false;
+        if (w->hasStyle(WS_MINIMIZED)) {
+            AppliedFromHost scope;
+            WinSetWindowPos(top->hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+        }
+    }
+}
+
+void X11Presenter::onClientMessage(const XClientMessageEvent& event) {
+    const Atoms& a = connection_->atoms();
+    TopLevel* top = tops_->findWindow(event.window);
+    if (top == nullptr || event.message_type != a.wmProtocols) {
+        return;
+    }
+    if (static_cast<Atom>(event.data.l[0]) == a.wmDeleteWindow) {
+        // The window manager's close button: the window decides.
+        WinPostMsg(top->hwnd, WM_CLOSE, nullptr, nullptr);
+    }
+}
+
+void X11Presenter::onActiveWindow(::Window window) {
+    HWND hwnd = NULLHANDLE;
+    if (TopLevel* top = tops_->findWindow(window)) {
+        hwnd = top->hwnd;
+    } else if (const HostClient* client = hosts_->findWindow(window)) {
+        hwnd = client->hwnd;
+    }
+    core::Window* w = coreWindow(hwnd);
+    if (hwnd != NULLHANDLE && (w == nullptr || !core::acceptsInput(hwnd))) {
+        // A disabled window of ours (the owner of a modal dialog) is not
+        // made active; the manager's choice stands for the host alone.
+        if (w != nullptr && !core::isHostWindow(*w)) {
+            return;
+        }
+    }
+    if (core::desktop().active() == hwnd) {
+        return;
+    }
+    AppliedFromHost scope;
+    setActiveFromHost(hwnd);
+}
+
+void X11Presenter::sendNetMessage(::Window window, Atom type, long l0, long l1, long l2, long l3) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = l0;
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    XSendEvent(connection_->display(), connection_->root(), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+// --- the desktop's top-level windows ------------------------------------------------------
+
+void X11Presenter::windowCreated(HWND hwnd) {
+    if (connection_->lost() || isHost(hwnd)) {
+        return;
+    }
+    core::Window* w = coreWindow(hwnd);
+    if (w == nullptr || tops_->find(hwnd) != nullptr) {
+        return;
+    }
+    WindowKind kind = WindowKind::Normal;
+    ::Window transientFor = None;
+    if (w->isClass(WC_MENU)) {
+        kind = WindowKind::PopupMenu;
+    } else if (w->owner != NULLHANDLE && w->owner != HWND_DESKTOP) {
+        kind = WindowKind::Dialog;
+        if (TopLevel* owner = tops_->find(core::desktop().topLevelOf(w->owner))) {
+            transientFor = owner->window;
+        }
+    }
+    TopLevel& top = tops_->create(hwnd, kind, Placement{w->x, w->y, w->cx, w->cy}, transientFor, screen_.cy);
+    if (!w->text.empty()) {
+        tops_->setTitle(top, fromCodePage(w->text));
+    }
+    if (w->hasStyle(WS_VISIBLE) && !w->hasStyle(WS_MINIMIZED)) {
+        XMapWindow(connection_->display(), top.window);
+    }
+    XFlush(connection_->display());
+}
+
+void X11Presenter::windowDestroyed(HWND hwnd) {
+    if (dragging_.hwnd == hwnd) {
+        dragging_.active = false;
+    }
+    tops_->destroy(hwnd);
+    if (!connection_->lost()) {
+        XFlush(connection_->display());
+    }
+}
+
+void X11Presenter::windowPosChanged(HWND hwnd, const SWP& swp) {
+    TopLevel* top = tops_->find(hwnd);
+    if (top == nullptr || connection_->lost()) {
+        return;
+    }
+    ::Display* d = connection_->display();
+    if (swp.fl & (SWP_MOVE | SWP_SIZE)) {
+        Placement at{swp.x, swp.y, swp.cx, swp.cy};
+        if (!(swp.fl & SWP_MOVE)) {
+            at.x = top->placed.x;
+            at.y = top->placed.y;
+        }
+        if (!(swp.fl & SWP_SIZE)) {
+            at.cx = top->placed.cx;
+            at.cy = top->placed.cy;
+        }
+        tops_->place(*top, at, screen_.cy);
+    }
+    if (swp.fl & SWP_HIDE) {
+        XUnmapWindow(d, top->window);
+        if (top->mapped || top->iconic) {
+            // A withdrawn window tells the manager so, by a synthetic unmap.
+            XEvent e{};
+            e.xunmap.type = UnmapNotify;
+            e.xunmap.event = connection_->root();
+            e.xunmap.window = top->window;
+            XSendEvent(d, connection_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        }
+        top->iconic = false;
+    }
+    if (swp.fl & SWP_MINIMIZE) {
+        top->iconic = true;
+        XIconifyWindow(d, top->window, connection_->screen());
+    }
+    if ((swp.fl & (SWP_SHOW | SWP_RESTORE)) && !(swp.fl & (SWP_HIDE | SWP_MINIMIZE))) {
+        top->iconic = false;
+        XMapWindow(d, top->window);
+    }
+    if (swp.fl & SWP_ZORDER) {
+        if (swp.hwndInsertBehind == HWND_TOP) {
+            XRaiseWindow(d, top->window);
+        } else if (swp.hwndInsertBehind == HWND_BOTTOM) {
+            XLowerWindow(d, top->window);
+        } else if (TopLevel* above = tops_->find(swp.hwndInsertBehind)) {
+            XWindowChanges changes{};
+            changes.sibling = above->window;
+            changes.stack_mode = Below;
+            XReconfigureWMWindow(d, top->window, connection_->screen(), CWSibling | CWStackMode, &changes);
+        }
+    }
+    XFlush(d);
+}
+
+void X11Presenter::windowTextChanged(HWND hwnd, std::string_view utf8) {
+    if (TopLevel* top = tops_->find(hwnd); top != nullptr && !connection_->lost()) {
+        tops_->setTitle(*top, utf8);
+        XFlush(connection_->display());
+    }
+}
+
+void X11Presenter::windowIconChanged(HWND hwnd, ULONG iconId) {
+    if (TopLevel* top = tops_->find(hwnd); top != nullptr && !connection_->lost()) {
+        tops_->setIcon(*top, iconId != 0 ? iconProperty(iconId) : std::vector<unsigned long>{});
+        XFlush(connection_->display());
+    }
+}
+
+void X11Presenter::activeChanged(HWND /*oldActive*/, HWND newActive) {
+    TopLevel* top = tops_->find(newActive);
+    if (top == nullptr || connection_->lost()) {
+        return;
+    }
+    ::Display* d = connection_->display();
+    if (hosts_->windowManagerRunning()) {
+        sendNetMessage(top->window, connection_->atoms().netActiveWindow, kSourcePager,
+                       static_cast<long>(lastUserTime_), 0);
+    } else {
+        XRaiseWindow(d, top->window);
+        if (top->mapped) {
+            ErrorTrap trap(d);
+            XSetInputFocus(d, top->window, RevertToPointerRoot, CurrentTime);
+        }
+    }
+    XFlush(d);
+}
+
+graphics::Framebuffer* X11Presenter::framebuffer(HWND topLevel) {
+    TopLevel* top = tops_->find(topLevel);
+    return top == nullptr ? nullptr : &top->pixels;
+}
+
+void X11Presenter::framebufferUpdated(HWND topLevel, const RECTL& area) {
+    if (TopLevel* top = tops_->find(topLevel); top != nullptr && !connection_->lost()) {
+        tops_->show(*top, area);
+        XFlush(connection_->display());
+    }
+}
+
+// --- the host -------------------------------------------------------------------------
+
+bool X11Presenter::installSystemHook() {
+    if (connection_->lost()) {
+        return false;
+    }
+    ensureStarted();
+    return grabs_->grab();
+}
+
+void X11Presenter::releaseSystemHook() {
+    if (connection_->lost()) {
+        return;
+    }
+    allowFrozen(ReplayKeyboard);
+    grabs_->release();
+    XFlush(connection_->display());
+}
+
+bool X11Presenter::activateHostWindow(HWND host) {
+    const HostClient* client = hosts_->find(host);
+    if (client == nullptr || connection_->lost()) {
+        return false;
+    }
+    ::Display* d = connection_->display();
+    const Atoms& a = connection_->atoms();
+    const ::Window window = client->window;
+    ErrorTrap trap(d);
+    if (hosts_->windowManagerRunning()) {
+        // As a pager does: to its desktop first (a manager does not activate
+        // a window on another desktop), then the window itself, which also
+        // brings it back from minimised.
+        if (client->desktop >= 0 && client->desktop != hosts_->currentDesktop()) {
+            sendNetMessage(connection_->root(), a.netCurrentDesktop, client->desktop,
+                           static_cast<long>(lastUserTime_), 0);
+        }
+        sendNetMessage(window, a.netActiveWindow, kSourcePager, static_cast<long>(lastUserTime_), 0);
+    } else {
+        XMapRaised(d, window);
+        if (client->takesInput) {
+            XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
+        }
+    }
+    // A window that went between the listing and now is an ordinary failure.
+    trap.sync();
+    return trap.errors() == 0;
+}
+
+bool X11Presenter::restoreHostWindow(HWND host) {
+    return activateHostWindow(host);
+}
+
+bool X11Presenter::minimizeHostWindow(HWND host) {
+    const HostClient* client = hosts_->find(host);
+    if (client == nullptr || connection_->lost()) {
+        return false;
+    }
+    ErrorTrap trap(connection_->display());
+    XIconifyWindow(connection_->display(), client->window, connection_->screen());
+    trap.sync();
+    return trap.errors() == 0;
+}
+
+}  // namespace pm::presenter::x11

@@ -1,0 +1,126 @@
+// The X11 presenter.
+//
+// One connection to the X server, on the thread that owns the desktop. The
+// program's thread waits in waitForInput on the connection and its queue's
+// wake-up descriptor together, so X events and posts from other threads both
+// wake it; nothing else blocks. X events are turned into the desktop's
+// changes and input as they are read:
+//
+//   our X windows     keys, mouse, exposure, moves by the window manager,
+//                     focus, the close button
+//   the root          the system-wide Ctrl+Shift keys while the hook is set,
+//                     and the host's windows (see HostMirror)
+//
+// A grabbed key freezes the keyboard until it is consumed or replayed, so
+// its path (translate, run the hooks, decide) never waits for anything.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "presenter/presenter.h"
+#include "presenter/x11/connection.h"
+#include "presenter/x11/grabs.h"
+#include "presenter/x11/hostmirror.h"
+#include "presenter/x11/keymap.h"
+#include "presenter/x11/toplevels.h"
+
+namespace pm::presenter::x11 {
+
+class X11Presenter : public Presenter {
+  public:
+    explicit X11Presenter(std::unique_ptr<Connection> connection);
+    ~X11Presenter() override;
+
+    ScreenSize screenSize() const override { return screen_; }
+    ULONG now() const override;
+    void sleep(ULONG msec) override;
+    void waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) override;
+    void pump() override;
+
+    void windowCreated(HWND hwnd) override;
+    void windowDestroyed(HWND hwnd) override;
+    void windowPosChanged(HWND hwnd, const SWP& swp) override;
+    void windowTextChanged(HWND hwnd, std::string_view utf8) override;
+    void windowIconChanged(HWND hwnd, ULONG iconId) override;
+    void activeChanged(HWND oldActive, HWND newActive) override;
+
+    graphics::Framebuffer* framebuffer(HWND topLevel) override;
+    void framebufferUpdated(HWND topLevel, const RECTL& area) override;
+
+    bool installSystemHook() override;
+    void releaseSystemHook() override;
+    bool activateHostWindow(HWND host) override;
+    bool restoreHostWindow(HWND host) override;
+    bool minimizeHostWindow(HWND host) override;
+    void replayKey(HWND host, const core::KeyEvent& key) override;
+
+    // For the tests: the host windows the presenter mirrors, and whether the
+    // connection was lost.
+    const HostMirror& hosts() const { return *hosts_; }
+    bool connectionLost() const { return connection_->lost(); }
+    // The server time of the latest user input, for requests that carry one.
+    Time lastUserTime() const { return lastUserTime_; }
+
+  private:
+    // A drag of the title bar or the size border without a window manager.
+    struct Drag {
+        bool active = false;
+        HWND hwnd = NULLHANDLE;
+        long direction = 0;  // as _NET_WM_MOVERESIZE numbers them
+        int startX = 0;
+        int startY = 0;
+        Placement from;
+    };
+
+    void ensureStarted();
+    // Reads and handles every event that has arrived; false once the
+    // connection is lost.
+    bool handlePending();
+    void handle(XEvent& event);
+    void onGrabbedKey(const XKeyEvent& event);
+    void onKey(const XKeyEvent& event, bool release);
+    void onButton(const XButtonEvent& event, bool release);
+    void onMotion(const XMotionEvent& event);
+    void onConfigure(const XConfigureEvent& event);
+    void onClientMessage(const XClientMessageEvent& event);
+    void onMapChange(::Window window, bool mapped);
+    void onActiveWindow(::Window window);
+    bool startMoveResize(TopLevel& top, HWND target, const XButtonEvent& event);
+    void allowFrozen(int mode);
+    void connectionLost();
+
+    HWND focusTargetFor(::Window focused);
+    ::Window focusedClient();
+    void sendNetMessage(::Window window, Atom type, long l0, long l1, long l2, long l3 = 0);
+    LONG screenY(int rootY) const { return screen_.cy - 1 - rootY; }
+
+    std::unique_ptr<Connection> connection_;
+    ScreenSize screen_;
+    std::chrono::steady_clock::time_point started_;
+    std::unique_ptr<TopLevels> tops_;
+    std::unique_ptr<HostMirror> hosts_;
+    std::unique_ptr<KeyGrabs> grabs_;
+    HeldKeys held_;
+    int xiOpcode_ = -1;
+    Time lastUserTime_ = CurrentTime;
+
+    // A grabbed press that still freezes the keyboard.
+    bool frozen_ = false;
+    Time frozenTime_ = CurrentTime;
+
+    // The last button 1 press, for double clicks.
+    Time lastClickTime_ = 0;
+    int lastClickX_ = -1000;
+    int lastClickY_ = -1000;
+    bool lastWasDoubleClick_ = false;
+    Drag dragging_;
+    bool mirrorStarted_ = false;
+    bool lostHandled_ = false;
+    unsigned startupCount_ = 0;
+};
+
+}  // namespace pm::presenter::x11
