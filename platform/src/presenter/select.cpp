@@ -8,6 +8,7 @@
 
 #include "driver/script/runner.h"
 #include "presenter/headless.h"
+#include "presenter/x11/x11.h"
 
 namespace pm::presenter {
 
@@ -15,12 +16,7 @@ namespace {
 
 bool gClaimedForDriver = false;
 
-// The X11 presenter, when this build has one; NULL until then. Its place:
-//   return std::make_unique<X11>(display);
-std::unique_ptr<Presenter> createX11(const char* /*display*/) {
-    return nullptr;
-}
-constexpr bool kHaveX11 = false;
+constexpr bool kHaveX11 = true;
 
 [[noreturn]] void cannotStart(const std::string& why) {
     std::fprintf(stderr, "pm: %s\n", why.c_str());

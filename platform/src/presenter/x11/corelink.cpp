@@ -87,28 +87,4 @@ void setActiveFromHost(HWND hwnd) {
     }
 }
 
-std::string toCodePage(std::string_view utf8) {
-    std::string out;
-    for (unsigned char c : utf8) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if ((c & 0xC0) != 0x80) {
-            out.push_back('?');
-        }
-    }
-    return out;
-}
-
-std::string fromCodePage(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    }
-    return out;
-}
-
-char characterToCodePage(char32_t ch) {
-    return ch < 0x80 ? static_cast<char>(ch) : '?';
-}
-
 }  // namespace pm::presenter::x11

@@ -42,9 +42,4 @@ void removeHostWindow(HWND host);
 // the active window is none of the desktop's.
 void setActiveFromHost(HWND hwnd);
 
-// Host text (UTF-8) in the desktop's code page, and back.
-std::string toCodePage(std::string_view utf8);
-std::string fromCodePage(std::string_view text);
-char characterToCodePage(char32_t ch);
-
 }  // namespace pm::presenter::x11

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "presenter/x11/connection.h"
+#include "presenter/x11/charset.h"
 #include "presenter/x11/corelink.h"
 #include "presenter/x11/properties.h"
 
@@ -177,7 +178,7 @@ void HostMirror::add(::Window window) {
         return;  // it went while we looked at it
     }
     AppliedFromHost scope;
-    client.hwnd = addHostWindow(toCodePage(client.title), client.visible, client.pid);
+    client.hwnd = addHostWindow(toDesktopText(client.title), client.visible, client.pid);
     if (client.hwnd == NULLHANDLE) {
         return;
     }
@@ -276,7 +277,7 @@ bool HostMirror::handle(const XEvent& event) {
             AppliedFromHost scope;
             if (p.atom == XA_WM_NAME || p.atom == a.netWmName) {
                 refreshTitle(client);
-                setHostTitle(client.hwnd, toCodePage(client.title));
+                setHostTitle(client.hwnd, toDesktopText(client.title));
             } else if (p.atom == a.netWmState || p.atom == a.wmState) {
                 bool wasMinimized = client.minimized;
                 bool wasVisible = client.visible;

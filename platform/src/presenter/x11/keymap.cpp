@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/keyboard.h"
-#include "presenter/x11/corelink.h"
+#include "presenter/x11/charset.h"
 
 namespace pm::presenter::x11 {
 
@@ -105,7 +105,7 @@ core::KeyEvent keyEventFor(KeySym sym, unsigned keycode, unsigned state, bool re
         key = core::keyForVirtualKey(vk, modifiers);
     } else if (char32_t ch = characterOf(sym); ch != 0) {
         key.flags = KC_CHAR | modifiers;
-        key.ch = static_cast<USHORT>(static_cast<unsigned char>(characterToCodePage(ch)));
+        key.ch = static_cast<USHORT>(static_cast<unsigned char>(toDesktopChar(ch)));
     } else {
         key.flags = modifiers;  // a key the platform has no name for: its scan code alone
     }

@@ -20,6 +20,7 @@
 #include "graphics/bmp.h"
 #include "host/spawn.h"
 #include "pmdlg.h"
+#include "presenter/x11/charset.h"
 #include "presenter/x11/corelink.h"
 #include "presenter/x11/properties.h"
 #include "presenter/x11/x11.h"
@@ -674,7 +675,7 @@ void X11Presenter::windowCreated(HWND hwnd) {
     }
     TopLevel& top = tops_->create(hwnd, kind, Placement{w->x, w->y, w->cx, w->cy}, transientFor, screen_.cy);
     if (!w->text.empty()) {
-        tops_->setTitle(top, fromCodePage(w->text));
+        tops_->setTitle(top, fromDesktopText(w->text));
     }
     if (w->hasStyle(WS_VISIBLE) && !w->hasStyle(WS_MINIMIZED)) {
         XMapWindow(connection_->display(), top.window);
