@@ -177,7 +177,34 @@ bool XServer::startWindowManager() {
         return false;
     }
     Client c(display_);
-    return c.waitUntil([&] { return c.windowManagerRunning(); }, 10s);
+    if (!c.waitUntil([&] { return c.windowManagerRunning(); }, 10s)) {
+        return false;
+    }
+    // The manager names itself before it manages what maps, and a window
+    // mapped in between stays unmanaged: only a window that it took into its
+    // list shows that it is ready.
+    ::Display* d = c.display();
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+        ::Window probe = XCreateSimpleWindow(d, c.root(), 0, 0, 10, 10, 0, 0, 0);
+        XStoreName(d, probe, "xserver-probe");
+        XMapWindow(d, probe);
+        bool managed = c.waitUntil(
+            [&] {
+                auto list = c.clientList();
+                return std::find(list.begin(), list.end(), probe) != list.end();
+            },
+            200ms);
+        XDestroyWindow(d, probe);
+        c.waitUntil([&] {
+            auto list = c.clientList();
+            return std::find(list.begin(), list.end(), probe) == list.end();
+        });
+        if (managed) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void XServer::stopWindowManager() {

@@ -2,6 +2,8 @@
 
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace pm::presenter::x11 {
@@ -17,8 +19,15 @@ std::atomic<Connection*> liveConnection{nullptr};
 }  // namespace
 
 int onXError(::Display* /*display*/, XErrorEvent* event) {
-    if (currentTrap != nullptr) {
-        currentTrap->seen_.push_back({event->request_code, event->error_code});
+    for (ErrorTrap* trap = currentTrap; trap != nullptr; trap = trap->outer_) {
+        if (event->serial >= trap->firstSerial_) {
+            trap->seen_.push_back({event->request_code, event->error_code});
+            return 0;
+        }
+    }
+    if (std::getenv("PMLINUX_X11_ERRORS") != nullptr) {
+        std::fprintf(stderr, "pm: X error %d of request %d.%d\n", event->error_code, event->request_code,
+                     event->minor_code);
     }
     // Without a trap the error belongs to a request whose failure nobody
     // asked about: a window that was gone already, say. Nothing to do.
@@ -114,7 +123,8 @@ std::string Connection::displayName() const {
     return DisplayString(display_);
 }
 
-ErrorTrap::ErrorTrap(::Display* display) : display_(display), outer_(currentTrap) {
+ErrorTrap::ErrorTrap(::Display* display)
+    : display_(display), outer_(currentTrap), firstSerial_(NextRequest(display)) {
     currentTrap = this;
 }
 

@@ -84,6 +84,7 @@ class ErrorTrap {
     };
     ::Display* display_;
     ErrorTrap* outer_;
+    unsigned long firstSerial_;  // errors of earlier requests are not this trap's
     std::vector<Seen> seen_;
 };
 
