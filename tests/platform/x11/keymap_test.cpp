@@ -51,13 +51,14 @@ const KeyCase kKeys[] = {
     {"cursor keys", XK_Left, 113, 0, false, false, KC_VIRTUALKEY | KC_SCANCODE, 0, VK_LEFT, 0x69},
     {"the keypad's digit with Num Lock", XK_KP_1, 87, Mod2Mask, false, false, KC_CHAR | KC_SCANCODE, '1', 0,
      0x4F},
-    {"a modifier key itself", XK_Control_L, 37, 0, false, false, KC_VIRTUALKEY | KC_SCANCODE, 0, VK_CTRL, 0x1D},
-    {"a held key repeats with KC_PREVDOWN", XK_a, 38, 0, false, true, KC_CHAR | KC_SCANCODE | KC_PREVDOWN, 'a',
+    {"a modifier key itself", XK_Control_L, 37, 0, false, false, KC_VIRTUALKEY | KC_SCANCODE, 0, VK_CTRL,
+     0x1D},
+    {"a held key repeats with KC_PREVDOWN", XK_a, 38, 0, false, true, KC_CHAR | KC_SCANCODE | KC_PREVDOWN,
+     'a', 0, 0x1E},
+    {"a release has no character flag", XK_a, 38, 0, true, false, KC_KEYUP | KC_PREVDOWN | KC_SCANCODE, 'a',
      0, 0x1E},
-    {"a release has no character flag", XK_a, 38, 0, true, false, KC_KEYUP | KC_PREVDOWN | KC_SCANCODE, 'a', 0,
-     0x1E},
-    {"a key the platform has no name for: its scan code", XK_VoidSymbol, 121, 0, false, false, KC_SCANCODE, 0, 0,
-     0x71},
+    {"a key the platform has no name for: its scan code", XK_VoidSymbol, 121, 0, false, false, KC_SCANCODE, 0,
+     0, 0x71},
 };
 
 class KeyEventFor : public ::testing::TestWithParam<KeyCase> {};

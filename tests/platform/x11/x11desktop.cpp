@@ -1,7 +1,7 @@
 #include "x11desktop.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace xtest {
@@ -74,8 +74,8 @@ bool X11Desktop::hasItem(const std::string& title) {
 }
 
 std::string X11Desktop::describeSwitchList() {
-    std::string out = "(the manager lists " + std::to_string(client_->clientList().size()) +
-                      " windows) the switch list:";
+    std::string out =
+        "(the manager lists " + std::to_string(client_->clientList().size()) + " windows) the switch list:";
     for (const SwitchItem& item : switchList()) {
         out += "\n  \"";
         for (unsigned char c : item.title) {
@@ -92,7 +92,8 @@ std::string X11Desktop::describeSwitchList() {
     return out;
 }
 
-std::optional<SwitchItem> X11Desktop::waitForItem(const std::string& title, std::chrono::milliseconds timeout) {
+std::optional<SwitchItem> X11Desktop::waitForItem(const std::string& title,
+                                                  std::chrono::milliseconds timeout) {
     std::optional<SwitchItem> found;
     pumpUntil(
         [&] {

@@ -35,7 +35,8 @@ class X11Desktop : public ::testing::Test {
     static bool pumpUntil(const std::function<bool()>& f, std::chrono::milliseconds timeout = 5s);
     static std::vector<SwitchItem> switchList();
     // The switch-list item with this title once it is there.
-    static std::optional<SwitchItem> waitForItem(const std::string& title, std::chrono::milliseconds timeout = 5s);
+    static std::optional<SwitchItem> waitForItem(const std::string& title,
+                                                 std::chrono::milliseconds timeout = 5s);
     static bool hasItem(const std::string& title);
     // The switch list for a failure message, titles with their bytes.
     static std::string describeSwitchList();

@@ -245,8 +245,8 @@ std::vector<unsigned long> longs(::Display* d, ::Window w, const char* name, Ato
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::vector<unsigned long> out;
-    if (XGetWindowProperty(d, w, property, 0, 1 << 16, False, type, &actual, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(d, w, property, 0, 1 << 16, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
         data != nullptr) {
         if (format == 32) {
             auto* v = reinterpret_cast<unsigned long*>(data);
@@ -276,8 +276,8 @@ std::string Client::title(::Window w) {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_WM_NAME", False), 0, 1024, False, utf8, &actual, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_WM_NAME", False), 0, 1024, False, utf8, &actual,
+                           &format, &count, &after, &data) == Success &&
         data != nullptr) {
         std::string s(reinterpret_cast<char*>(data), count);
         XFree(data);
@@ -371,7 +371,8 @@ void Client::key(const std::string& combination) {
     size_t start = 0;
     while (start <= combination.size()) {
         size_t plus = combination.find('+', start);
-        std::string part = combination.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        std::string part =
+            combination.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         if (part == "ctrl") {
             part = "Control_L";
         } else if (part == "shift") {

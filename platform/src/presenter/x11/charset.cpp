@@ -1,29 +1,37 @@
 #include "presenter/x11/charset.h"
 
+#include "core/codepage.h"
+
 namespace pm::presenter::x11 {
 
 std::string toDesktopText(std::string_view utf8) {
-    std::string out;
-    for (unsigned char c : utf8) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if ((c & 0xC0) != 0x80) {
-            out.push_back('?');
-        }
-    }
-    return out;
+    return core::utf8ToCp850(utf8);
 }
 
 std::string fromDesktopText(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    }
-    return out;
+    return core::cp850ToUtf8(text);
 }
 
 char toDesktopChar(char32_t ch) {
-    return ch < 0x80 ? static_cast<char>(ch) : '?';
+    // Encode the one character and let the table decide.
+    char utf8[4];
+    size_t n = 0;
+    if (ch < 0x80) {
+        return static_cast<char>(ch);
+    }
+    if (ch < 0x800) {
+        utf8[n++] = static_cast<char>(0xC0 | (ch >> 6));
+    } else if (ch < 0x10000) {
+        utf8[n++] = static_cast<char>(0xE0 | (ch >> 12));
+        utf8[n++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    } else {
+        utf8[n++] = static_cast<char>(0xF0 | (ch >> 18));
+        utf8[n++] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        utf8[n++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    }
+    utf8[n++] = static_cast<char>(0x80 | (ch & 0x3F));
+    std::string out = core::utf8ToCp850(std::string_view(utf8, n));
+    return out.size() == 1 ? out.front() : '?';
 }
 
 }  // namespace pm::presenter::x11

@@ -1,6 +1,5 @@
 #include "presenter/x11/connection.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +63,9 @@ std::unique_ptr<Connection> Connection::open(const char* name) {
 }
 
 Connection::Connection(::Display* display)
-    : display_(display), root_(DefaultRootWindow(display)), screen_(DefaultScreen(display)),
+    : display_(display),
+      root_(DefaultRootWindow(display)),
+      screen_(DefaultScreen(display)),
       fd_(ConnectionNumber(display)) {
     struct Named {
         Atom Atoms::*atom;

@@ -1,11 +1,11 @@
 // What the X11 presenter asks of the core, in one place: the queue's wake-up
 // descriptor, keys offered to a window with the hooks' verdict, changes
-// applied as the presenter's own, host windows, and the desktop's code page.
+// applied as the presenter's own, and the host windows.
 #pragma once
 
 #include <string>
-#include <string_view>
 
+#include "core/from_presenter.h"
 #include "core/input.h"
 #include "presenter/presenter.h"
 
@@ -15,9 +15,10 @@ class MessageQueue;
 
 namespace pm::presenter::x11 {
 
-// The descriptor that a post to the queue makes readable; -1 when the queue
-// has none (then the wait looks at the queue now and then).
+// The descriptor that a post to the queue makes readable, and taking that
+// readiness off before the queue is looked at again.
 int wakeDescriptorOf(core::MessageQueue& queue);
+void drainWake(core::MessageQueue& queue);
 
 // Runs the hooks for a key meant for target: at once for a host window, when
 // retrieved for a window of ours (which is then Consumed: the key is ours).
@@ -25,16 +26,11 @@ KeyVerdict offerKey(HWND target, const core::KeyEvent& key);
 
 // While one is open, what the presenter changes in the core is not told back
 // to the presenter.
-class AppliedFromHost {
-  public:
-    AppliedFromHost();
-    ~AppliedFromHost();
-    AppliedFromHost(const AppliedFromHost&) = delete;
-    AppliedFromHost& operator=(const AppliedFromHost&) = delete;
-};
+using AppliedFromHost = core::FromPresenter;
 
-HWND addHostWindow(const std::string& cp850Title, bool visible, PID pid);
-void setHostTitle(HWND host, const std::string& cp850Title);
+// Host windows, titles in UTF-8 as the host has them.
+HWND addHostWindow(const std::string& title, bool visible, PID pid);
+void setHostTitle(HWND host, const std::string& title);
 void setHostVisible(HWND host, bool visible);
 void setHostMinimized(HWND host, bool minimized);
 void removeHostWindow(HWND host);

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "presenter/x11/connection.h"
-#include "presenter/x11/charset.h"
 #include "presenter/x11/corelink.h"
 #include "presenter/x11/properties.h"
 
@@ -64,8 +63,8 @@ void HostMirror::detectWindowManager() {
 void HostMirror::rescan() {
     if (windowManagerRunning()) {
         readClientList();
-        if (auto desk = readLong(connection_.display(), connection_.root(), connection_.atoms().netCurrentDesktop,
-                                 XA_CARDINAL)) {
+        if (auto desk = readLong(connection_.display(), connection_.root(),
+                                 connection_.atoms().netCurrentDesktop, XA_CARDINAL)) {
             currentDesktop_ = static_cast<long>(*desk);
         }
         readActive();
@@ -123,7 +122,8 @@ void HostMirror::readTreeChildren() {
     ::Window* children = nullptr;
     unsigned count = 0;
     std::set<::Window> now;
-    if (XQueryTree(d, connection_.root(), &rootReturn, &parent, &children, &count) != 0 && children != nullptr) {
+    if (XQueryTree(d, connection_.root(), &rootReturn, &parent, &children, &count) != 0 &&
+        children != nullptr) {
         for (unsigned i = 0; i < count; ++i) {
             if (qualifiesWithoutManager(children[i])) {
                 now.insert(children[i]);
@@ -178,7 +178,7 @@ void HostMirror::add(::Window window) {
         return;  // it went while we looked at it
     }
     AppliedFromHost scope;
-    client.hwnd = addHostWindow(toDesktopText(client.title), client.visible, client.pid);
+    client.hwnd = addHostWindow(client.title, client.visible, client.pid);
     if (client.hwnd == NULLHANDLE) {
         return;
     }
@@ -277,7 +277,7 @@ bool HostMirror::handle(const XEvent& event) {
             AppliedFromHost scope;
             if (p.atom == XA_WM_NAME || p.atom == a.netWmName) {
                 refreshTitle(client);
-                setHostTitle(client.hwnd, toDesktopText(client.title));
+                setHostTitle(client.hwnd, client.title);
             } else if (p.atom == a.netWmState || p.atom == a.wmState) {
                 bool wasMinimized = client.minimized;
                 bool wasVisible = client.visible;
@@ -314,14 +314,15 @@ bool HostMirror::handle(const XEvent& event) {
             return false;
         }
         case MapNotify:
-            if (!windowManagerRunning() && event.xmap.event == root && !clients_.contains(event.xmap.window) &&
-                qualifiesWithoutManager(event.xmap.window)) {
+            if (!windowManagerRunning() && event.xmap.event == root &&
+                !clients_.contains(event.xmap.window) && qualifiesWithoutManager(event.xmap.window)) {
                 add(event.xmap.window);
                 return true;
             }
             return false;
         case UnmapNotify:
-            if (!windowManagerRunning() && event.xunmap.event == root && clients_.contains(event.xunmap.window)) {
+            if (!windowManagerRunning() && event.xunmap.event == root &&
+                clients_.contains(event.xunmap.window)) {
                 remove(event.xunmap.window);
                 return true;
             }

@@ -13,8 +13,9 @@ namespace pm::presenter::x11 {
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | StructureNotifyMask | FocusChangeMask |
+                            PropertyChangeMask;
 
 // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status. Only
 // the decorations are given, and they are none.
@@ -27,8 +28,9 @@ TopLevels::TopLevels(Connection& connection) : connection_(connection) {
     gc_ = XCreateGC(d, connection_.root(), 0, nullptr);
     Visual* visual = DefaultVisual(d, connection_.screen());
     int depth = DefaultDepth(d, connection_.screen());
-    directPixels_ = (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-                    visual->blue_mask == 0xFF && ImageByteOrder(d) == LSBFirst;
+    directPixels_ = (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 &&
+                    visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF &&
+                    ImageByteOrder(d) == LSBFirst;
 }
 
 TopLevels::~TopLevels() {
@@ -57,9 +59,10 @@ TopLevel& TopLevels::create(HWND hwnd, WindowKind kind, const Placement& at, ::W
     attributes.bit_gravity = NorthWestGravity;
     const int cx = std::max<LONG>(at.cx, 1);
     const int cy = std::max<LONG>(at.cy, 1);
-    top->window = XCreateWindow(d, connection_.root(), at.x, screenHeight - (at.y + cy), static_cast<unsigned>(cx),
-                                static_cast<unsigned>(cy), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                CWBackPixel | CWEventMask | CWOverrideRedirect | CWBitGravity, &attributes);
+    top->window =
+        XCreateWindow(d, connection_.root(), at.x, screenHeight - (at.y + cy), static_cast<unsigned>(cx),
+                      static_cast<unsigned>(cy), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWBackPixel | CWEventMask | CWOverrideRedirect | CWBitGravity, &attributes);
     top->pixels.resize(std::max<LONG>(at.cx, 0), std::max<LONG>(at.cy, 0));
 
     // Who we are, for the window manager, pagers and the user's tools.
@@ -143,8 +146,8 @@ void TopLevels::place(TopLevel& top, const Placement& at, LONG screenHeight) {
     const int cx = std::max<LONG>(at.cx, 1);
     const int cy = std::max<LONG>(at.cy, 1);
     setHints(top);
-    XMoveResizeWindow(connection_.display(), top.window, at.x, screenHeight - (at.y + cy), static_cast<unsigned>(cx),
-                      static_cast<unsigned>(cy));
+    XMoveResizeWindow(connection_.display(), top.window, at.x, screenHeight - (at.y + cy),
+                      static_cast<unsigned>(cx), static_cast<unsigned>(cy));
 }
 
 void TopLevels::setTitle(TopLevel& top, std::string_view utf8) {
@@ -169,7 +172,8 @@ void TopLevels::setIcon(TopLevel& top, const std::vector<unsigned long>& netWmIc
         return;
     }
     XChangeProperty(connection_.display(), top.window, a.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(netWmIcon.data()), static_cast<int>(netWmIcon.size()));
+                    reinterpret_cast<const unsigned char*>(netWmIcon.data()),
+                    static_cast<int>(netWmIcon.size()));
 }
 
 void TopLevels::show(TopLevel& top, const RECTL& area) {
@@ -231,8 +235,9 @@ void TopLevels::putImage(TopLevel& top, int x, int yFromTop, int width, int heig
                 unsigned long max = mask >> shift;
                 return ((v * max + 127) / 255) << shift;
             };
-            XPutPixel(image, col, row,
-                      scale(r, visual->red_mask) | scale(g, visual->green_mask) | scale(b, visual->blue_mask));
+            XPutPixel(
+                image, col, row,
+                scale(r, visual->red_mask) | scale(g, visual->green_mask) | scale(b, visual->blue_mask));
         }
     }
     XPutImage(d, top.window, gc_, image, 0, 0, x, yFromTop, static_cast<unsigned>(width),

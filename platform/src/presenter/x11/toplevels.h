@@ -43,7 +43,8 @@ class TopLevels {
     TopLevels(const TopLevels&) = delete;
     TopLevels& operator=(const TopLevels&) = delete;
 
-    TopLevel& create(HWND hwnd, WindowKind kind, const Placement& at, ::Window transientFor, LONG screenHeight);
+    TopLevel& create(HWND hwnd, WindowKind kind, const Placement& at, ::Window transientFor,
+                     LONG screenHeight);
     void destroy(HWND hwnd);
     void destroyAll();
 

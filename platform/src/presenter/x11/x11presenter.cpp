@@ -31,7 +31,8 @@ std::unique_ptr<Presenter> createX11(const char* displayName) {
     auto connection = x11::Connection::open(displayName);
     if (!connection) {
         const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
-        std::fprintf(stderr, "pm: cannot open the X display %s\n", name != nullptr ? name : "(DISPLAY is not set)");
+        std::fprintf(stderr, "pm: cannot open the X display %s\n",
+                     name != nullptr ? name : "(DISPLAY is not set)");
         return nullptr;
     }
     return std::make_unique<x11::X11Presenter>(std::move(connection));
@@ -156,7 +157,8 @@ void X11Presenter::ensureStarted() {
 
 ULONG X11Presenter::now() const {
     return static_cast<ULONG>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_)
+            .count());
 }
 
 bool X11Presenter::handlePending() {
@@ -183,7 +185,8 @@ void X11Presenter::sleep(ULONG msec) {
     ensureStarted();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(msec);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return;
         }
@@ -198,6 +201,7 @@ void X11Presenter::sleep(ULONG msec) {
 
 void X11Presenter::waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) {
     ensureStarted();
+    drainWake(queue);
     if (!handlePending()) {
         // The display is gone: let every loop unwind as at a normal end.
         QMSG quit{};
@@ -449,7 +453,8 @@ void X11Presenter::onButton(const XButtonEvent& event, bool release) {
             const auto limit = static_cast<Time>(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
             const int near = static_cast<int>(WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK));
             bool twice = !lastWasDoubleClick_ && event.time - lastClickTime_ <= limit &&
-                         std::abs(event.x_root - lastClickX_) <= near && std::abs(event.y_root - lastClickY_) <= near;
+                         std::abs(event.x_root - lastClickX_) <= near &&
+                         std::abs(event.y_root - lastClickY_) <= near;
             action = twice ? core::MouseAction::Button1DoubleClick : core::MouseAction::Button1Down;
             lastWasDoubleClick_ = twice;
             lastClickTime_ = event.time;
@@ -497,8 +502,8 @@ bool X11Presenter::startMoveResize(TopLevel& top, HWND target, const XButtonEven
         // The manager moves and sizes it; it needs the pointer for that.
         ::Display* d = connection_->display();
         XUngrabPointer(d, event.time);
-        sendNetMessage(top.window, connection_->atoms().netWmMoveResize, event.x_root, event.y_root, direction,
-                       static_cast<long>(event.button));
+        sendNetMessage(top.window, connection_->atoms().netWmMoveResize, event.x_root, event.y_root,
+                       direction, static_cast<long>(event.button));
         XFlush(d);
         return true;
     }
@@ -558,7 +563,8 @@ void X11Presenter::onConfigure(const XConfigureEvent& event) {
         // made a frame of its own: ask where that is on the screen.
         ::Window child = None;
         ErrorTrap trap(connection_->display());
-        XTranslateCoordinates(connection_->display(), event.window, connection_->root(), 0, 0, &x, &y, &child);
+        XTranslateCoordinates(connection_->display(), event.window, connection_->root(), 0, 0, &x, &y,
+                              &child);
     }
     Placement now = TopLevels::fromX(x, y, event.width, event.height, screen_.cy);
     const Placement& was = top->placed;
