@@ -93,10 +93,16 @@ void HostMirror::readClientList() {
         remove(w);
     }
     // In the manager's order, which is the order of mapping.
+    bool activeAdded = false;
     for (unsigned long w : listed) {
         if (now.contains(static_cast<::Window>(w)) && !clients_.contains(static_cast<::Window>(w))) {
             add(static_cast<::Window>(w));
+            activeAdded = activeAdded || w == active_;
         }
+    }
+    // The manager may name a window active before it lists it.
+    if (activeAdded && activeListener_) {
+        activeListener_(active_);
     }
 }
 

@@ -379,12 +379,15 @@ void X11Presenter::allowFrozen(int mode) {
         return;
     }
     frozen_ = false;
-    XAllowEvents(connection_->display(), mode, frozenTime_);
     if (mode == AsyncKeyboard) {
-        // End the grab now rather than at the key's release: the releases of
-        // the key and of Ctrl and Shift then reach the focused application,
+        // Consumed: end the grab at once rather than at the key's release,
+        // and without thawing it for ourselves first. Ending it releases
+        // what the freeze held back (the releases of the key, of Ctrl and
+        // of Shift, typed while we decided) to the focused application,
         // which would otherwise believe them still held.
-        XUngrabKeyboard(connection_->display(), CurrentTime);
+        XUngrabKeyboard(connection_->display(), frozenTime_);
+    } else {
+        XAllowEvents(connection_->display(), mode, frozenTime_);
     }
     XFlush(connection_->display());
 }

@@ -1,0 +1,238 @@
+// The system-wide hot keys on a real X server: the module's hook set on the
+// system queue takes Ctrl+Shift keys from whichever real program has the
+// focus, and every key it does not take reaches that program unchanged.
+// Keys go in through XTEST, as a keyboard's do.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "hklhook.h"
+#include "x11desktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using PFNSETHWND = VOID(EXPENTRY*)(HWND, HWND);
+
+constexpr PCSZ kNotifyClass = "HotKeyNotify";
+std::vector<QMSG> notified;
+
+MRESULT EXPENTRY notifyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == UM_HOTKEY) {
+        QMSG q{};
+        q.hwnd = hwnd;
+        q.msg = msg;
+        q.mp1 = mp1;
+        q.mp2 = mp2;
+        notified.push_back(q);
+        return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class HotKeys : public xtest::X11Desktop {
+  protected:
+    void SetUp() override {
+        notified.clear();
+        WinRegisterClass(hab(), kNotifyClass, notifyProc, 0, 0);
+        notify_ = WinCreateWindow(HWND_OBJECT, kNotifyClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1,
+                                  nullptr, nullptr);
+        ASSERT_NE(notify_, NULLHANDLE);
+        char failName[256] = {};
+        ASSERT_EQ(DosLoadModule(failName, sizeof failName, "hklhook", &hmod_), NO_ERROR) << failName;
+        PFN pfn = nullptr;
+        ASSERT_EQ(DosQueryProcAddr(hmod_, 1, nullptr, &pfn), NO_ERROR);
+        reinterpret_cast<PFNSETHWND>(pfn)(HWND_DESKTOP, notify_);
+        ASSERT_EQ(DosQueryProcAddr(hmod_, 2, nullptr, &hook_), NO_ERROR);
+
+        char name[] = "/tmp/keylog-XXXXXX";
+        int fd = ::mkstemp(name);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        log_ = name;
+        typist_ = server().spawn({KEYLOG_PATH, "Typist", log_});
+        ASSERT_TRUE(waitForItem("Typist"));
+        window_ = client().waitForTitle("Typist");
+        ASSERT_NE(window_, None);
+        client().activate(window_);
+        // The desktop's active window is the typist's host window, as the
+        // window manager reports it.
+        HWND host = waitForItem("Typist")->hwnd;
+        ASSERT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == host; }))
+            << "active " << WinQueryActiveWindow(HWND_DESKTOP) << ", typist " << host;
+    }
+    void TearDown() override {
+        if (hooked_) {
+            WinReleaseHook(hab(), NULLHANDLE, HK_INPUT, hook_, hmod_);
+        }
+        server().stop(typist_);
+        EXPECT_TRUE(pumpUntil([] { return !hasItem("Typist"); }));
+        ::unlink(log_.c_str());
+        DosFreeModule(hmod_);
+        WinDestroyWindow(notify_);
+    }
+
+    bool setHook() {
+        hooked_ = WinSetHook(hab(), NULLHANDLE, HK_INPUT, hook_, hmod_) != FALSE;
+        return hooked_;
+    }
+
+    // What the typist received, one line a key event.
+    std::vector<std::string> typed() const {
+        std::ifstream in(log_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    static bool contains(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    static std::string joined(const std::vector<std::string>& lines) {
+        std::string out;
+        for (const auto& l : lines) {
+            out += "\n  " + l;
+        }
+        return out;
+    }
+    // Types and lets both the desktop and the typist take it in, until the
+    // typist has logged the line given.
+    bool typeUntilLogged(const std::string& keys, const std::string& line) {
+        client().key(keys);
+        return pumpUntil([&] { return contains(typed(), line); }, 3s);
+    }
+
+    HWND notify_ = NULLHANDLE;
+    HMODULE hmod_ = NULLHANDLE;
+    PFN hook_ = nullptr;
+    bool hooked_ = false;
+    std::string log_;
+    pid_t typist_ = 0;
+    ::Window window_ = None;
+};
+
+TEST_F(HotKeys, CtrlShiftLetterInAnotherProgramIsTakenAndPostedToTheProgram) {
+    ASSERT_TRUE(setHook());
+    client().key("ctrl+shift+c");
+    ASSERT_TRUE(pumpUntil([] { return !notified.empty(); }));
+    // A marker key afterwards: once it is logged, everything before it is too.
+    ASSERT_TRUE(typeUntilLogged("x", "press x 0x0"));
+    ASSERT_EQ(notified.size(), 1u);
+    const ULONG mp1 = LONGFROMMP(notified[0].mp1);
+    EXPECT_EQ(mp1 & 0xFFFF, ULONG{KC_CHAR | KC_SCANCODE | KC_SHIFT | KC_CTRL});
+    EXPECT_EQ((mp1 >> 16) & 0xFF, 1u);  // repeat count
+    EXPECT_EQ(mp1 >> 24, 0x2Eu);        // the C key's scan code
+    EXPECT_EQ(LONGFROMMP(notified[0].mp2), ULONG{'C'});
+    auto lines = typed();
+    EXPECT_FALSE(contains(lines, "press c 0x5")) << joined(lines);
+    // The program saw Ctrl and Shift go down and come up again: none is left held.
+    for (const char* line :
+         {"press Control_L 0x0", "press Shift_L 0x4", "release Shift_L 0x5", "release Control_L 0x4"}) {
+        EXPECT_TRUE(contains(lines, line)) << line << joined(lines);
+    }
+}
+
+TEST_F(HotKeys, ModifiersReleasedBeforeTheLetterDoNotStayHeld) {
+    ASSERT_TRUE(setHook());
+    // As a tool types it: the modifiers come up first, the letter last.
+    for (const char* k : {"Control_L", "Shift_L", "k"}) {
+        client().press(k);
+    }
+    for (const char* k : {"Control_L", "Shift_L", "k"}) {
+        client().release(k);
+    }
+    ASSERT_TRUE(pumpUntil([] { return !notified.empty(); }));
+    ASSERT_TRUE(typeUntilLogged("x", "press x 0x0"));
+    auto lines = typed();
+    EXPECT_EQ(LONGFROMMP(notified.at(0).mp2), ULONG{'K'});
+    EXPECT_FALSE(contains(lines, "press k 0x5")) << joined(lines);
+    EXPECT_TRUE(contains(lines, "release Control_L 0x5")) << joined(lines);
+    EXPECT_TRUE(contains(lines, "release Shift_L 0x1")) << joined(lines);
+}
+
+TEST_F(HotKeys, KeysTheHookDoesNotTakeReachTheProgramUnchanged) {
+    ASSERT_TRUE(setHook());
+    const struct {
+        const char* keys;
+        const char* logged;
+    } cases[] = {
+        {"ctrl+shift+F1", "press F1 0x5"},  // a virtual key: offered, passed on, replayed
+        {"ctrl+shift+alt+F2", "press F2 0xd"},
+        {"ctrl+c", "press c 0x4"},  // never grabbed
+        {"a", "press a 0x0"},
+        {"shift+b", "press b 0x1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(typeUntilLogged(c.keys, c.logged)) << c.keys << joined(typed());
+    }
+    EXPECT_TRUE(notified.empty());
+}
+
+TEST_F(HotKeys, CapsLockAndNumLockDoNotHideAHotKey) {
+    ASSERT_TRUE(setHook());
+    client().key("Caps_Lock");
+    client().key("Num_Lock");
+    client().key("ctrl+shift+d");
+    ASSERT_TRUE(pumpUntil([] { return !notified.empty(); }));
+    // With Caps Lock the letter comes small, as the platform's keyboard gives it.
+    EXPECT_EQ(LONGFROMMP(notified[0].mp2), ULONG{'d'});
+    client().key("Caps_Lock");
+    client().key("Num_Lock");
+}
+
+TEST_F(HotKeys, HeldDownTheKeyRepeatsWithThePreviousDownFlag) {
+    ASSERT_TRUE(setHook());
+    for (const char* k : {"Control_L", "Shift_L", "e"}) {
+        client().press(k);
+    }
+    // Held past the server's repeat delay, it repeats by itself.
+    EXPECT_TRUE(pumpUntil([] { return notified.size() >= 3; }, 3s)) << notified.size() << joined(typed());
+    for (const char* k : {"e", "Shift_L", "Control_L"}) {
+        client().release(k);
+    }
+    ASSERT_GE(notified.size(), 3u);
+    EXPECT_EQ(LONGFROMMP(notified[0].mp1) & KC_PREVDOWN, 0u);
+    EXPECT_NE(LONGFROMMP(notified[1].mp1) & KC_PREVDOWN, 0u);
+    EXPECT_NE(LONGFROMMP(notified[2].mp1) & KC_PREVDOWN, 0u);
+    // Released, the next press is a new one.
+    ASSERT_TRUE(typeUntilLogged("x", "press x 0x0"));
+    const size_t before = notified.size();
+    client().key("ctrl+shift+e");
+    ASSERT_TRUE(pumpUntil([&] { return notified.size() > before; }));
+    EXPECT_EQ(LONGFROMMP(notified[before].mp1) & KC_PREVDOWN, 0u);
+    auto lines = typed();
+    EXPECT_FALSE(contains(lines, "press e 0x5")) << "a repeat reached the program" << joined(lines);
+}
+
+TEST_F(HotKeys, SettingTheHookFailsWhileAnotherClientHoldsOneCombination) {
+    // A hot-key daemon holding Ctrl+Shift+C, with the lock variants.
+    ::Display* d = client().display();
+    KeyCode c = XKeysymToKeycode(d, XStringToKeysym("c"));
+    const unsigned cs = ControlMask | ShiftMask;
+    for (unsigned m : {cs, cs | LockMask, cs | Mod2Mask, cs | LockMask | Mod2Mask}) {
+        XGrabKey(d, c, m, client().root(), False, GrabModeAsync, GrabModeAsync);
+    }
+    XSync(d, False);
+    EXPECT_FALSE(setHook());
+    // Nothing of ours stayed: the typist gets Ctrl+Shift+D untouched.
+    EXPECT_TRUE(typeUntilLogged("ctrl+shift+d", "press d 0x5")) << joined(typed());
+    XUngrabKey(d, c, AnyModifier, client().root());
+    XSync(d, False);
+    EXPECT_TRUE(setHook());
+    client().key("ctrl+shift+d");
+    EXPECT_TRUE(pumpUntil([] { return !notified.empty(); }));
+}
+
+TEST_F(HotKeys, ReleasingTheHookGivesTheKeysBack) {
+    ASSERT_TRUE(setHook());
+    ASSERT_TRUE(WinReleaseHook(hab(), NULLHANDLE, HK_INPUT, hook_, hmod_));
+    hooked_ = false;
+    EXPECT_TRUE(typeUntilLogged("ctrl+shift+g", "press g 0x5")) << joined(typed());
+    EXPECT_TRUE(notified.empty());
+}
+
+}  // namespace
