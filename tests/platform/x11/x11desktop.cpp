@@ -94,11 +94,16 @@ std::string X11Desktop::describeSwitchList() {
 
 std::optional<SwitchItem> X11Desktop::waitForItem(const std::string& title,
                                                   std::chrono::milliseconds timeout) {
+    return waitForItemOf(0, title, timeout);
+}
+
+std::optional<SwitchItem> X11Desktop::waitForItemOf(pid_t pid, const std::string& title,
+                                                    std::chrono::milliseconds timeout) {
     std::optional<SwitchItem> found;
     pumpUntil(
         [&] {
             for (const SwitchItem& item : switchList()) {
-                if (item.title == title) {
+                if (item.title == title && (pid == 0 || item.pid == static_cast<PID>(pid))) {
                     found = item;
                     return true;
                 }

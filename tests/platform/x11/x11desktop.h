@@ -37,6 +37,9 @@ class X11Desktop : public ::testing::Test {
     // The switch-list item with this title once it is there.
     static std::optional<SwitchItem> waitForItem(const std::string& title,
                                                  std::chrono::milliseconds timeout = 5s);
+    // ... of this process.
+    static std::optional<SwitchItem> waitForItemOf(pid_t pid, const std::string& title,
+                                                   std::chrono::milliseconds timeout = 5s);
     static bool hasItem(const std::string& title);
     // The switch list for a failure message, titles with their bytes.
     static std::string describeSwitchList();

@@ -306,6 +306,11 @@ long Client::desktopOf(::Window w) {
     return v.empty() ? -1 : static_cast<long>(v.front());
 }
 
+pid_t Client::pidOf(::Window w) {
+    auto v = longs(d_, w, "_NET_WM_PID", XA_CARDINAL);
+    return v.empty() ? 0 : static_cast<pid_t>(v.front());
+}
+
 long Client::currentDesktop() {
     auto v = longs(d_, root(), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
     return v.empty() ? -1 : static_cast<long>(v.front());

@@ -76,6 +76,7 @@ class Client {
     ::Window activeWindow();
     std::string title(::Window w);  // UTF-8, _NET_WM_NAME or WM_NAME
     long desktopOf(::Window w);
+    pid_t pidOf(::Window w);  // _NET_WM_PID, 0 without
     long currentDesktop();
     bool isIconic(::Window w);
     bool windowManagerRunning();

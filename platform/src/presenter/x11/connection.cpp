@@ -126,6 +126,9 @@ std::string Connection::displayName() const {
 
 ErrorTrap::ErrorTrap(::Display* display)
     : display_(display), outer_(currentTrap), firstSerial_(NextRequest(display)) {
+    // The handler is the process's; another library (or a test) may have
+    // put its own in meanwhile.
+    XSetErrorHandler(onXError);
     currentTrap = this;
 }
 

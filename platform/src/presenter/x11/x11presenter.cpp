@@ -827,29 +827,42 @@ bool X11Presenter::activateHostWindow(HWND host) {
     ::Display* d = connection_->display();
     const Atoms& a = connection_->atoms();
     const ::Window window = client->window;
+    const bool takesInput = client->takesInput;
+    const long desktop = client->desktop;
     ErrorTrap trap(d);
+    // Asks nothing new of the window, but fails if it went between the
+    // listing and now: an ordinary failure, known at the sync below.
+    XSelectInput(d, window, PropertyChangeMask | StructureNotifyMask);
     if (hosts_->windowManagerRunning()) {
         // As a pager does: to its desktop first (a manager does not activate
         // a window on another desktop), then the window itself, which also
-        // brings it back from minimised.
-        if (client->desktop >= 0 && client->desktop != hosts_->currentDesktop()) {
-            sendNetMessage(connection_->root(), a.netCurrentDesktop, client->desktop,
+        // brings it back from minimised. A window that takes no input is
+        // raised, and stays where the focus is.
+        if (desktop >= 0 && desktop != hosts_->currentDesktop()) {
+            sendNetMessage(connection_->root(), a.netCurrentDesktop, desktop,
                            static_cast<long>(lastUserTime_), 0);
         }
         sendNetMessage(window, a.netActiveWindow, kSourcePager, static_cast<long>(lastUserTime_), 0);
     } else {
         XMapRaised(d, window);
-        if (client->takesInput) {
+        if (takesInput) {
             XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
         }
     }
-    // A window that went between the listing and now is an ordinary failure.
     trap.sync();
     return trap.errors() == 0;
 }
 
 bool X11Presenter::restoreHostWindow(HWND host) {
-    return activateHostWindow(host);
+    const HostClient* client = hosts_->find(host);
+    if (client == nullptr || connection_->lost()) {
+        return false;
+    }
+    // Mapping an iconic window asks for its normal state back.
+    ErrorTrap trap(connection_->display());
+    XMapWindow(connection_->display(), client->window);
+    trap.sync();
+    return trap.errors() == 0;
 }
 
 bool X11Presenter::minimizeHostWindow(HWND host) {

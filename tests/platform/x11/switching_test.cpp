@@ -1,0 +1,97 @@
+// Switching to real programs' windows through the switch list, as pagers
+// do: the window manager's active window becomes the target, from
+// minimised and from another desktop too; without a manager, raised and
+// focused.
+#include <gtest/gtest.h>
+
+#include "x11desktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Switching : public xtest::X11Desktop {
+  protected:
+    // Starts an xterm with this title, and answers its X window and item.
+    void TearDown() override {
+        for (auto& [pid, hwnd] : programs_) {
+            server().stop(pid);
+            EXPECT_TRUE(pumpUntil([&] { return !WinIsWindow(hab(), hwnd); }));
+        }
+    }
+
+    std::pair<::Window, xtest::SwitchItem> program(const std::string& title) {
+        pid_t pid = server().spawn({"xterm", "-title", title});
+        auto item = waitForItemOf(pid, title);
+        EXPECT_TRUE(item) << describeSwitchList();
+        programs_.emplace_back(pid, item ? item->hwnd : NULLHANDLE);
+        ::Window w = None;
+        client().waitUntil([&] {
+            for (::Window c : client().clientList()) {
+                if (client().title(c) == title && client().pidOf(c) == pid) {
+                    w = c;
+                }
+            }
+            return w != None;
+        });
+        EXPECT_NE(w, None);
+        return {w, item.value_or(xtest::SwitchItem{})};
+    }
+    bool becomesActive(::Window w) {
+        return pumpUntil([&] { return client().activeWindow() == w; }, 3s);
+    }
+    std::vector<std::pair<pid_t, HWND>> programs_;
+
+    static bool minimized(HWND hwnd) { return (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) != 0; }
+};
+
+TEST_F(Switching, ActivatesAnotherProgramsWindow) {
+    auto [alpha, alphaItem] = program("Alpha");
+    auto [beta, betaItem] = program("Beta");
+    ASSERT_TRUE(becomesActive(beta));
+    EXPECT_EQ(WinSwitchToProgram(alphaItem.hswitch), NO_ERROR);
+    EXPECT_TRUE(becomesActive(alpha));
+    // The desktop hears of it from the window manager.
+    EXPECT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == alphaItem.hwnd; }));
+    EXPECT_EQ(WinSwitchToProgram(betaItem.hswitch), NO_ERROR);
+    EXPECT_TRUE(becomesActive(beta));
+}
+
+TEST_F(Switching, BringsAMinimisedWindowBack) {
+    auto [alpha, alphaItem] = program("Alpha");
+    auto [beta, betaItem] = program("Beta");
+    client().iconify(alpha);
+    ASSERT_TRUE(pumpUntil([&] { return minimized(alphaItem.hwnd); })) << "the mirror follows WM_STATE";
+    EXPECT_EQ(WinSwitchToProgram(alphaItem.hswitch), NO_ERROR);
+    EXPECT_TRUE(becomesActive(alpha));
+    EXPECT_FALSE(client().isIconic(alpha));
+    EXPECT_TRUE(pumpUntil([&] { return !minimized(alphaItem.hwnd); }));
+    (void)beta;
+}
+
+TEST_F(Switching, FetchesAWindowFromAnotherDesktop) {
+    auto [alpha, alphaItem] = program("Alpha");
+    auto [beta, betaItem] = program("Beta");
+    client().moveToDesktop(alpha, 1);
+    ASSERT_TRUE(client().waitUntil([&] { return client().desktopOf(alpha) == 1; }));
+    ASSERT_EQ(client().currentDesktop(), 0);
+    pumpUntil([] { return false; }, 100ms);  // the mirror hears of the move
+    EXPECT_EQ(WinSwitchToProgram(alphaItem.hswitch), NO_ERROR);
+    EXPECT_TRUE(becomesActive(alpha));
+    EXPECT_EQ(client().currentDesktop(), 1);
+    (void)beta;
+}
+
+TEST_F(Switching, AWindowThatWentMeanwhileIsAnOrdinaryFailure) {
+    program("Alpha");
+    pid_t gone = server().spawn({"xterm", "-title", "Gone"});
+    auto item = waitForItem("Gone");
+    ASSERT_TRUE(item);
+    server().stop(gone);  // and the desktop has not looked since
+    EXPECT_NE(WinSwitchToProgram(item->hswitch), NO_ERROR);
+    // The program goes on: the item leaves, the others stay.
+    EXPECT_TRUE(pumpUntil([] { return !hasItem("Gone"); }));
+    EXPECT_TRUE(hasItem("Alpha"));
+}
+
+}  // namespace
