@@ -18,10 +18,11 @@ const char LIST_FONT[] = "10.Helv";
 
 const ULONG LIST_BOX_STYLE = WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL | LS_NOADJUSTPOS;
 
-// The key of an undefined hot key whose notice is open; 0 while none is.
-// Holding a key down reports every repeat, and each report would open one
-// more notice inside the loop of the last one.
-signed char openNoticeKey = 0;
+// The undefined hot key whose notice is open, if one is. Holding a key down
+// reports every repeat, and each report would open one more notice inside
+// the loop of the last one.
+int noticeOpen = 0;
+signed char noticeKey = 0;
 
 MRESULT createClient(HWND hwnd) {
     WinCreateWindow(hwnd, WC_LISTBOX, nullptr, LIST_BOX_STYLE, 0, 0, 0, 0, hwnd, HWND_TOP, IDC_ENTRY_LISTBOX,
@@ -61,13 +62,16 @@ void hotKey(MPARAM mp1, MPARAM mp2) {
         return;
     }
     // A repeat of the key whose notice is still open adds no second notice.
-    if ((SHORT1FROMMP(mp1) & KC_PREVDOWN) && openNoticeKey == key) {
+    if ((SHORT1FROMMP(mp1) & KC_PREVDOWN) && noticeOpen && noticeKey == key) {
         return;
     }
-    signed char outerKey = openNoticeKey;
-    openNoticeKey = key;
+    int outerOpen = noticeOpen;
+    signed char outerKey = noticeKey;
+    noticeOpen = 1;
+    noticeKey = key;
     messageBox(NULLHANDLE, NOT_DEFINED_TEXT, NOTICE_TITLE, MB_OK);
-    openNoticeKey = outerKey;
+    noticeOpen = outerOpen;
+    noticeKey = outerKey;
 }
 
 void refreshList() {

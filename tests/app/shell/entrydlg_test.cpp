@@ -146,6 +146,20 @@ TEST_F(EntryDialogTest, AnEntryWhoseTypeHasNoButtonKeepsItsTypeAtOk) {
               shelltest::profileText({ProfileEntry{"prog", "", "", "Switch", "Title", 25, 5, 'q'}}));
 }
 
+TEST_F(EntryDialogTest, ASwitchListTextLongerThanTheFieldsDefaultIsShownAndKeptWhole) {
+    const std::string longText(40, 'S');
+    writeProfile({ProfileEntry{"prog", "", "", longText, "Title", 40, 3, 'q'}});
+    std::string shownText;
+    changeRow(1);
+    step([&] { shownText = field(IDC_SWITCH_TEXT); });
+    pressOk();
+    quit();
+    ASSERT_EQ(runProgram(), 0);
+    EXPECT_EQ(shownText, longText);
+    EXPECT_EQ(readProgramFile("HKL.DAT"),
+              shelltest::profileText({ProfileEntry{"prog", "", "", longText, "Title", 40, 3, 'q'}}));
+}
+
 // What field 207 holds at Ok, and the switch-list length it gives.
 struct LengthCase {
     const char* name;
