@@ -23,9 +23,9 @@ void MessageQueue::post(const QMSG& msg) {
         messages_.push_back(msg);
     }
     posted_.notify_all();
-    if (wakeFd_ >= 0) {
-        // The counter only saturates after 2^64 - 2 posts nobody drained; a
-        // failed write then still leaves the descriptor readable.
+    // Only the first post after a drain writes: the descriptor stays readable
+    // until the waiter drains it, so later posts need no system call.
+    if (wakeFd_ >= 0 && armed_.exchange(false, std::memory_order_acq_rel)) {
         std::uint64_t one = 1;
         [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
     }
@@ -35,6 +35,10 @@ void MessageQueue::drainWake() {
     if (wakeFd_ >= 0) {
         std::uint64_t count = 0;
         [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
+        // Armed after the read: a post from now on writes again. The waiter
+        // looks at the queue after this, so a post that came between the
+        // read and the arming is found there.
+        armed_.store(true, std::memory_order_release);
     }
 }
 

@@ -6,6 +6,7 @@
 // presenter that polls its host connection and the queue together.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -38,12 +39,13 @@ class PM_PRESENTER_API MessageQueue {
     // queue holds a message.
     bool waitForPost(std::chrono::milliseconds timeout);
 
-    // Non-blocking, readable after every post until the waiter drains it;
-    // -1 when the system gave no descriptor (then only the condition
-    // variable wakes).
+    // Non-blocking, readable once a message was posted since the last
+    // drainWake(), until the next; -1 when the system gave no descriptor
+    // (then only the condition variable wakes).
     int wakeFd() const { return wakeFd_; }
-    // Takes the readiness off wakeFd(); a waiter calls it before it looks at
-    // the queue again, so a post that comes later wakes it anew.
+    // Takes the readiness off wakeFd(). A waiter calls it before it looks at
+    // the queue, and polls only when it found the queue empty: a post that
+    // comes later wakes it anew.
     void drainWake();
 
   private:
@@ -53,6 +55,7 @@ class PM_PRESENTER_API MessageQueue {
     const HAB hab_;
     const std::thread::id thread_;
     const int wakeFd_;
+    std::atomic<bool> armed_{true};  // the next post makes wakeFd_ readable
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<QMSG> messages_;

@@ -34,11 +34,15 @@ class StubPresenter : public pm::presenter::Presenter {
     ULONG now() const override { return 0; }
     void sleep(ULONG) override {}
     void waitForInput(pm::core::MessageQueue& queue, std::optional<ULONG>) override {
+        // As a presenter waits: drain, look at the queue, and only then poll.
+        queue.drainWake();
+        if (!queue.empty()) {
+            return;
+        }
         pollfd fd{queue.wakeFd(), POLLIN, 0};
         if (poll(&fd, 1, 5000) == 1 && (fd.revents & POLLIN)) {
             wokenByDescriptor = true;
         }
-        queue.drainWake();
     }
     void pump() override { ++pumps; }
 
@@ -391,17 +395,51 @@ TEST_F(PresenterCallsTest, ChangesFromTheHostAreAppliedButNotToldBack) {
     EXPECT_EQ(stub->take(), Calls{});
 }
 
+bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+TEST(QueueWakeDescriptor, IsReadableFromTheFirstPostAfterADrainUntilTheNextDrain) {
+    pm::core::MessageQueue queue(1, 1, std::this_thread::get_id());
+    ASSERT_GE(queue.wakeFd(), 0);
+    EXPECT_FALSE(readable(queue.wakeFd()));
+    QMSG msg{};
+    msg.msg = WM_USER;
+    queue.post(msg);
+    EXPECT_TRUE(readable(queue.wakeFd()));
+    queue.post(msg);
+    EXPECT_TRUE(readable(queue.wakeFd()));
+    queue.drainWake();
+    EXPECT_FALSE(readable(queue.wakeFd()));
+    // Draining takes the readiness, not the messages.
+    QMSG out;
+    EXPECT_TRUE(queue.take(out, NULLHANDLE, 0, 0, true));
+    EXPECT_TRUE(queue.take(out, NULLHANDLE, 0, 0, true));
+    EXPECT_FALSE(queue.take(out, NULLHANDLE, 0, 0, true));
+    queue.drainWake();
+    EXPECT_FALSE(readable(queue.wakeFd()));
+    queue.post(msg);
+    EXPECT_TRUE(readable(queue.wakeFd())) << "a post after a drain wakes again";
+}
+
 TEST_F(PresenterCallsTest, APostFromAnotherThreadWakesAPresenterPollingTheQueue) {
     HWND a = topLevel("A", 0);
-    std::thread poster([a] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        WinPostMsg(a, WM_USER + 5, nullptr, nullptr);
-    });
     QMSG qmsg;
-    EXPECT_TRUE(WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0));
-    poster.join();
-    EXPECT_EQ(qmsg.msg, static_cast<ULONG>(WM_USER + 5));
-    EXPECT_TRUE(stub->wokenByDescriptor);
+    // Round after round: each wait drains the descriptor, so each post must
+    // make it readable again.
+    for (ULONG round = 0; round < 3; ++round) {
+        stub->wokenByDescriptor = false;
+        std::thread poster([a, round] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            WinPostMsg(a, WM_USER + 5, MPFROMLONG(round), nullptr);
+        });
+        EXPECT_TRUE(WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0));
+        poster.join();
+        EXPECT_EQ(qmsg.msg, static_cast<ULONG>(WM_USER + 5));
+        EXPECT_EQ(LONGFROMMP(qmsg.mp1), round);
+        EXPECT_TRUE(stub->wokenByDescriptor) << "round " << round;
+    }
 
     // Peeking gives the presenter its turn.
     int before = stub->pumps;
