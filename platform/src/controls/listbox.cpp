@@ -46,6 +46,17 @@ void invalidateAll(HWND hwnd) {
     WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// The rows' texts changed: the scroll bar measures them again.
+void rowsChanged(HWND hwnd, ListBoxState& s) {
+    if (s.widest >= 0) {
+        s.widest = -1;
+        RECTL bar = rowsArea(hwnd);
+        bar.yTop = bar.yBottom;
+        bar.yBottom = 0;
+        WinInvalidateRect(hwnd, &bar, FALSE);
+    }
+}
+
 void invalidateRow(HWND hwnd, LONG index) {
     RECTL r = rowRect(hwnd, index);
     if (r.yTop > r.yBottom) {
@@ -353,16 +364,22 @@ MRESULT EXPENTRY listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_PAINT:
             paintListBox(hwnd);
             return nullptr;
+        case WM_PRESPARAMCHANGED:
+            rowsChanged(hwnd, *s);  // a new font measures differently
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
         case LM_QUERYITEMCOUNT:
             return reply(static_cast<LONG>(s->items.size()));
         case LM_INSERTITEM:
             invalidateAll(hwnd);
+            rowsChanged(hwnd, *s);
             return reply(insertItem(hwnd, *s, signedShort(mp1), static_cast<PCSZ>(mp2)));
         case LM_DELETEITEM:
             invalidateAll(hwnd);
+            rowsChanged(hwnd, *s);
             return reply(deleteItem(*s, signedShort(mp1)));
         case LM_DELETEALL:
             invalidateAll(hwnd);
+            rowsChanged(hwnd, *s);
             s->items.clear();
             s->topIndex = 0;
             s->cursor = -1;
@@ -377,7 +394,17 @@ MRESULT EXPENTRY listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 return reply(FALSE);
             }
             auto text = static_cast<PCSZ>(mp2);
-            s->items[static_cast<size_t>(index)].text = text != nullptr ? text : "";
+            std::string& row = s->items[static_cast<size_t>(index)].text;
+            if (s->widest >= 0) {
+                // Only a row that was the widest can make the widest narrower.
+                std::string font = core::fontNameSize(hwnd);
+                LONG before = core::textWidth(font, row);
+                LONG after = core::textWidth(font, text != nullptr ? text : "");
+                if (before >= s->widest || after > s->widest) {
+                    rowsChanged(hwnd, *s);
+                }
+            }
+            row = text != nullptr ? text : "";
             invalidateRow(hwnd, index);
             return reply(TRUE);
         }

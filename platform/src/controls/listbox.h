@@ -20,6 +20,7 @@ struct ListBoxState : core::WindowExtension {
     LONG topIndex = 0;
     LONG cursor = -1;     // the row with the keyboard cursor, -1 for none
     LONG itemHeight = 0;  // 0: from the font
+    LONG widest = -1;     // the widest row's text in pixels, for the scroll bar; -1 until measured
 };
 
 const ListBoxState* listBoxState(HWND hwnd);

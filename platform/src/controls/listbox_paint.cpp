@@ -20,9 +20,10 @@ constexpr LONG kTextIndent = 2;  // from the field's left edge to a row's text
 
 void paintListBox(HWND hwnd) {
     RECTL r;
-    HPS hps = look::begin(hwnd, r);
+    RECTL update;
+    HPS hps = look::begin(hwnd, r, &update);
     core::Window* w = windowOf(hwnd);
-    const ListBoxState* s = stateOf<ListBoxState>(hwnd);
+    ListBoxState* s = stateOf<ListBoxState>(hwnd);
     if (w == nullptr || s == nullptr) {
         WinEndPaint(hps);
         return;
@@ -40,6 +41,9 @@ void paintListBox(HWND hwnd) {
         if (row.yTop <= row.yBottom) {
             break;
         }
+        if (!look::overlaps(row, update)) {
+            continue;  // valid: only what changed is drawn again
+        }
         const ListBoxItem& item = s->items[static_cast<size_t>(i)];
         LONG ink = text;
         if (item.selected) {
@@ -53,15 +57,17 @@ void paintListBox(HWND hwnd) {
             look::focusRect(hps, row);
         }
     }
-    if (w->style & LS_HORZSCROLL) {
-        RECTL bar = look::inset(r, look::kFieldBorder);
-        bar.yTop = bar.yBottom + look::kScrollBarSize;
-        LONG widest = 0;
-        std::string font = core::fontNameSize(hwnd);
-        for (const ListBoxItem& item : s->items) {
-            widest = std::max(widest, core::textWidth(font, item.text));
+    RECTL bar = look::inset(r, look::kFieldBorder);
+    bar.yTop = bar.yBottom + look::kScrollBarSize;
+    if ((w->style & LS_HORZSCROLL) && look::overlaps(bar, update)) {
+        if (s->widest < 0) {
+            std::string font = core::fontNameSize(hwnd);
+            s->widest = 0;
+            for (const ListBoxItem& item : s->items) {
+                s->widest = std::max(s->widest, core::textWidth(font, item.text));
+            }
         }
-        look::scrollBar(hps, bar, true, 0, area.xRight - area.xLeft, widest + 2 * kTextIndent);
+        look::scrollBar(hps, bar, true, 0, area.xRight - area.xLeft, s->widest + 2 * kTextIndent);
     }
     WinEndPaint(hps);
 }

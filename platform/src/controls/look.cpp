@@ -6,11 +6,15 @@
 
 namespace pm::controls::look {
 
-HPS begin(HWND hwnd, RECTL& rect) {
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+HPS begin(HWND hwnd, RECTL& rect, RECTL* update) {
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, update);
     GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
     WinQueryWindowRect(hwnd, &rect);
     return hps;
+}
+
+bool overlaps(const RECTL& a, const RECTL& b) {
+    return a.xLeft < b.xRight && b.xLeft < a.xRight && a.yBottom < b.yTop && b.yBottom < a.yTop;
 }
 
 LONG rgb(LONG sysclr) {

@@ -12,8 +12,11 @@
 
 namespace pm::controls::look {
 
-// WinBeginPaint in RGB mode; the window's rectangle in rect.
-HPS begin(HWND hwnd, RECTL& rect);
+// WinBeginPaint in RGB mode; the window's rectangle in rect, and what needs
+// painting in update when asked.
+HPS begin(HWND hwnd, RECTL& rect, RECTL* update = nullptr);
+// True when the two rectangles share a pixel.
+bool overlaps(const RECTL& a, const RECTL& b);
 
 LONG rgb(LONG sysclr);  // a system colour as RGB
 // The window's colours from its presentation parameters, or the system colour.

@@ -100,21 +100,20 @@ class FontCache {
     }
 
     const Font& fontFor(std::string_view face, int points) {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> folders = searchFolders();
-        std::string key;
-        for (const std::string& f : folders) {
-            key += f;
-            key += ':';
-        }
+        // Text is measured often: the key is cheap to make, and the folders
+        // are only listed for a font not loaded yet.
+        const char* override = std::getenv("PMLINUX_FONT_PATH");
+        std::string key = override != nullptr ? override : "";
         key += '|';
         key += std::to_string(points);
         key += '.';
-        key += lower(face);
+        key.append(face);
+        std::lock_guard lock(mutex_);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) {
             return *it->second;
         }
+        std::vector<std::string> folders = searchFolders();
         std::unique_ptr<Font> font;
         for (const Candidate& c : candidatesFor(face, points)) {
             for (const std::string& folder : folders) {

@@ -24,6 +24,7 @@ bool writePng(const Framebuffer& fb, const std::string& path) {
     image.width = static_cast<png_uint_32>(fb.width());
     image.height = static_cast<png_uint_32>(fb.height());
     image.format = PNG_FORMAT_RGB;
+    image.flags = PNG_IMAGE_FLAG_FAST;  // snapshots are many and small; speed over size
     int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
     png_image_free(&image);
     return ok != 0;

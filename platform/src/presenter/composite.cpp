@@ -14,19 +14,19 @@ namespace {
 // Copies src's rectangle (x, y, cx, cy; rows from the top) to dst at dx, dy.
 void blit(const graphics::Framebuffer& src, LONG x, LONG y, LONG cx, LONG cy, graphics::Framebuffer& dst,
           LONG dx, LONG dy) {
+    // Clip the columns once: to the source and to the destination.
+    LONG first = std::max<LONG>({0, -x, -dx});
+    LONG last = std::min<LONG>({cx, src.width() - x, dst.width() - dx});
+    if (last <= first) {
+        return;
+    }
     for (LONG row = 0; row < cy; ++row) {
         LONG sy = y + row;
         LONG ty = dy + row;
         if (sy < 0 || sy >= src.height() || ty < 0 || ty >= dst.height()) {
             continue;
         }
-        for (LONG col = 0; col < cx; ++col) {
-            LONG sx = x + col;
-            LONG tx = dx + col;
-            if (sx >= 0 && sx < src.width() && tx >= 0 && tx < dst.width()) {
-                dst.at(tx, ty) = src.at(sx, sy);
-            }
-        }
+        std::copy_n(src.row(sy) + x + first, last - first, dst.row(ty) + dx + first);
     }
 }
 
