@@ -139,7 +139,8 @@ void removeLeftovers(const std::string& target) {
         if (!pid || *pid <= 0) {
             continue;
         }
-        const std::string path = folder + "/" + entry->d_name;
+        // Spelt as newName spells it, so that one of ours is recognised.
+        const std::string path = target.substr(0, target.size() - base.size()) + entry->d_name;
         if (*pid == self ? pendingTable().holdsName(path)
                          : (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH)) {
             continue;

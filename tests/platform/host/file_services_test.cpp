@@ -461,7 +461,10 @@ TEST_F(Replace, NewFilesOfProcessesThatAreGoneAreRemovedByTheNextReplacement) {
     ASSERT_GT(dead, 0);
     ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
     const std::string gone = std::to_string(dead);
-    const std::vector<std::string> leftovers = {"HKL.DAT." + gone + "-0.new", "HKL.DAT." + gone + "-17.new"};
+    // Also one named after this process that it does not hold open: a
+    // process of an earlier start that had the same id.
+    const std::vector<std::string> leftovers = {"HKL.DAT." + gone + "-0.new", "HKL.DAT." + gone + "-17.new",
+                                                "HKL.DAT." + std::to_string(getpid()) + "-50.new"};
     for (const std::string& name : leftovers) {
         writeFile(dir / name, "half a profile");
     }
