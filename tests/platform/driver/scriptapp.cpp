@@ -9,7 +9,8 @@
 // double click on a row retitles the frame "Script Test - row". A right
 // click on the pad adds the row "right". Ctrl+Shift+letter anywhere is
 // caught by the input hook and adds the row "hot letter". The program ends
-// with $SCRIPTAPP_EXIT (default 0).
+// with $SCRIPTAPP_EXIT (default 0); with $SCRIPTAPP_KEEP_OPEN set, its window
+// refuses to close.
 #include <cstdlib>
 #include <string>
 
@@ -159,6 +160,11 @@ MRESULT EXPENTRY clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 WinSetWindowText(gFrame, ("Script Test - " + std::string(text)).c_str());
             }
             return nullptr;
+        case WM_CLOSE:
+            if (std::getenv("SCRIPTAPP_KEEP_OPEN") != nullptr) {
+                return nullptr;
+            }
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
         case UM_ADDROW: {
             LONG letter = LONGFROMMP(mp1);
             addRow(hwnd,

@@ -440,6 +440,7 @@ ParseResult parseScript(std::string_view text, std::string name) {
             }
             ended = true;
             result.script.endLine = line.number;
+            result.script.endSource = line.source;
             Reader r(line);
             std::string how = lower(r.word("how the program ends: close, quit or wait"));
             if (how == "close") {

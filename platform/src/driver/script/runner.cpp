@@ -65,7 +65,7 @@ Runner::~Runner() {
 void Runner::fail(int line, const std::string& source, const Outcome& outcome) {
     bool scriptError = outcome.kind == Outcome::Kind::ScriptError;
     std::string shown = source.substr(std::min(source.find_first_not_of(" \t"), source.size()));
-    std::string report = script_.name + ":" + std::to_string(line) + ": " +
+    std::string report = script_.name + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
                          (scriptError ? "script error: " : "failed: ") + shown + "\n";
     report += "  expected: " + outcome.expected + "\n";
     report += "  seen:     " + outcome.seen + "\n";
@@ -104,7 +104,7 @@ bool Runner::end(core::MessageQueue& queue) {
         Outcome outcome{
             Outcome::Kind::Failed, "the program to end",
             "it still waits for input after being ended " + std::to_string(kMaxEndings) + " times"};
-        fail(script_.endLine, script_.endLine ? "end" : "(the end of the script)", outcome);
+        fail(script_.endLine, script_.endLine ? script_.endSource : "the end of the script", outcome);
     }
     if (script_.end == EndMode::Quit) {
         WinPostQueueMsg(queue.handle(), WM_QUIT, nullptr, nullptr);

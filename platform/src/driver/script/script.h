@@ -83,6 +83,7 @@ struct Script {
     std::vector<Command> body;     // runs while the program waits for input
     EndMode end = EndMode::Close;  // how the program is ended after the body
     int endLine = 0;               // the end line, 0 when the default applies
+    std::string endSource;         // and how it was written
     std::vector<Command> tail;     // checked when the program has ended
 };
 
