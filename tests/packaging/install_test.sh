@@ -13,7 +13,7 @@ for f in HKL hklhook.so; do
     expect_same "the run path of $f" '$ORIGIN' \
         "$(readelf -d "$prefix/lib/hkl/$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')"
 done
-if readelf -d "$prefix/lib/hkl/libpm.so" | grep -q 'R.*PATH'; then
+if readelf -d "$prefix/lib/hkl/libpm.so" | grep 'R.*PATH' >/dev/null; then
     fail "libpm.so carries a run path: $(readelf -d "$prefix/lib/hkl/libpm.so" | grep 'R.*PATH')"
 fi
 # (The debugging information names the sources; the text files may not.)

@@ -2,6 +2,8 @@
 # removed when it ends, and installs the build's component "hkl" there with
 # the real cmake --install.
 set -euo pipefail
+# (With pipefail, a pipe into a reader that stops early, such as grep -q,
+# fails when the writer is cut off: the readers here read to the end.)
 
 build=${HKL_BUILD:?the build folder}
 source_dir=${HKL_SOURCE:?the source folder}

@@ -31,7 +31,7 @@ depends=$(field Depends)
 
 depends_on() {
     # One alternative of a comma-separated item, version constraints aside.
-    tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' | grep -qx "$1"
+    tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' | grep -x "$1" >/dev/null
 }
 for fonts in xfonts-100dpi xfonts-base fonts-liberation; do
     depends_on "$fonts" || fail "Depends lacks the fonts $fonts: $depends"
@@ -44,10 +44,12 @@ dpkg-deb -x "$deb" "$root"
 needed=$(for f in "$root"/usr/lib/hkl/HKL "$root"/usr/lib/hkl/*.so; do
     readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
 done | LC_ALL=C sort -u)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for soname in $needed; do
     [ "$soname" = libpm.so ] && continue
-    path=$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64|x86_64|64bit/ { print $NF; exit }')
-    [ -n "$path" ] || path=$(ldconfig -p | awk -v n="$soname" '$1 == n { print $NF; exit }')
+    # This architecture's copy, in its multiarch folder; awk reads to the end.
+    path=$(ldconfig -p | awk -v n="$soname" -v dir="/$multiarch/" \
+        '$1 == n && index($NF, dir) && !found { found = $NF } END { print found }')
     [ -n "$path" ] || fail "$soname, needed by the package, is not on this machine"
     owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null ||
         dpkg -S "/usr$path" 2>/dev/null) || fail "no Debian package owns $path ($soname)"
@@ -59,7 +61,7 @@ for f in HKL hklhook.so; do
     runpath=$(readelf -d "$root/usr/lib/hkl/$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
     expect_same "the run path of $f" '$ORIGIN' "$runpath"
 done
-if readelf -d "$root/usr/lib/hkl/libpm.so" | grep -q RUNPATH; then
+if readelf -d "$root/usr/lib/hkl/libpm.so" | grep RUNPATH >/dev/null; then
     fail "libpm.so carries a run path"
 fi
 
