@@ -3,8 +3,10 @@
 //   press Control_L 0x0
 //   release c 0x5
 // Usage: keylog TITLE FILE
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -23,6 +25,9 @@ int main(int argc, char** argv) {
     }
     ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 50, 50, 200, 100, 0, 0, 0xFFFFFF);
     XStoreName(d, w, argv[1]);
+    unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
     XSelectInput(d, w, KeyPressMask | KeyReleaseMask);
     XMapWindow(d, w);
     XFlush(d);
