@@ -25,16 +25,8 @@ using core::Window;
 
 namespace {
 
-Window* self(HWND hwnd) {
-    return windowOf(hwnd);
-}
-
-ButtonState* stateOf(HWND hwnd) {
-    return controls::stateOf<ButtonState>(hwnd);
-}
-
 ULONG kindOf(HWND hwnd) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     return w == nullptr ? BS_PUSHBUTTON : buttonKind(w->style);
 }
 
@@ -47,14 +39,14 @@ bool isRadioKind(ULONG kind) {
 }
 
 void notifyOwner(HWND hwnd, USHORT code) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w != nullptr && w->owner != NULLHANDLE) {
         WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, code), MPFROMHWND(hwnd));
     }
 }
 
 void setCheck(HWND hwnd, USHORT state) {
-    if (ButtonState* s = stateOf(hwnd)) {
+    if (ButtonState* s = stateOf<ButtonState>(hwnd)) {
         s->checked = state;
     }
 }
@@ -69,7 +61,7 @@ void checkInGroup(HWND hwnd) {
 }
 
 void commandOwner(HWND hwnd, bool byPointer) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w == nullptr || w->owner == NULLHANDLE) {
         return;
     }
@@ -79,7 +71,7 @@ void commandOwner(HWND hwnd, bool byPointer) {
 
 // What a click does, whichever way it came.
 void click(HWND hwnd, bool byPointer) {
-    ButtonState* s = stateOf(hwnd);
+    ButtonState* s = stateOf<ButtonState>(hwnd);
     if (s == nullptr) {
         return;
     }
@@ -108,22 +100,22 @@ void click(HWND hwnd, bool byPointer) {
 }
 
 bool inside(HWND hwnd, MPARAM mp1) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     auto x = static_cast<SHORT>(SHORT1FROMMP(mp1));
     auto y = static_cast<SHORT>(SHORT2FROMMP(mp1));
     return w != nullptr && x >= 0 && y >= 0 && x < w->cx && y < w->cy;
 }
 
 MRESULT onButtonDown(HWND hwnd) {
-    Window* w = self(hwnd);
-    ButtonState* s = stateOf(hwnd);
+    Window* w = windowOf(hwnd);
+    ButtonState* s = stateOf<ButtonState>(hwnd);
     if (w == nullptr || s == nullptr) {
         return MRFROMSHORT(TRUE);
     }
     if (!(w->style & BS_NOPOINTERFOCUS) && WinQueryFocus(HWND_DESKTOP) != hwnd) {
         WinSetFocus(HWND_DESKTOP, hwnd);
     }
-    if ((s = stateOf(hwnd)) != nullptr) {
+    if ((s = stateOf<ButtonState>(hwnd)) != nullptr) {
         s->tracking = true;
         s->highlighted = true;
     }
@@ -131,7 +123,7 @@ MRESULT onButtonDown(HWND hwnd) {
 }
 
 MRESULT onButtonUp(HWND hwnd, MPARAM mp1) {
-    ButtonState* s = stateOf(hwnd);
+    ButtonState* s = stateOf<ButtonState>(hwnd);
     if (s == nullptr) {
         return MRFROMSHORT(TRUE);
     }
@@ -163,7 +155,7 @@ MRESULT onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 ULONG dialogCodeOf(HWND hwnd) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w == nullptr) {
         return 0;
     }
@@ -188,8 +180,8 @@ struct Looks {
 };
 
 Looks looksOf(HWND hwnd) {
-    const ButtonState* s = stateOf(hwnd);
-    const Window* w = self(hwnd);
+    const ButtonState* s = stateOf<ButtonState>(hwnd);
+    const Window* w = windowOf(hwnd);
     return Looks{s != nullptr ? s->checked : USHORT{0}, s != nullptr && s->highlighted,
                  w != nullptr ? w->style : 0};
 }
@@ -209,12 +201,12 @@ MRESULT EXPENTRY buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
-        if (Window* w = self(hwnd)) {
+        if (Window* w = windowOf(hwnd)) {
             w->control = std::make_unique<ButtonState>();
         }
         return nullptr;
     }
-    ButtonState* s = stateOf(hwnd);
+    ButtonState* s = stateOf<ButtonState>(hwnd);
     if (s == nullptr) {
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
@@ -244,14 +236,14 @@ MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return MRFROMSHORT(previous ? TRUE : FALSE);
         }
         case BM_SETDEFAULT:
-            if (Window* w = self(hwnd)) {
+            if (Window* w = windowOf(hwnd)) {
                 w->style = SHORT1FROMMP(mp1) ? (w->style | BS_DEFAULT) : (w->style & ~BS_DEFAULT);
             }
             return MRFROMSHORT(TRUE);
         case WM_QUERYDLGCODE:
             return MRFROMLONG(dialogCodeOf(hwnd));
         case WM_MATCHMNEMONIC: {
-            Window* w = self(hwnd);
+            Window* w = windowOf(hwnd);
             bool match = w != nullptr && mnemonicMatches(parseMnemonic(w->text), SHORT1FROMMP(mp1));
             return MRFROMSHORT(match ? TRUE : FALSE);
         }
@@ -272,7 +264,7 @@ const core::BuiltinClass kButtonClass{WC_BUTTON, buttonProc, CS_PARENTCLIP | CS_
 }  // namespace
 
 const ButtonState* buttonState(HWND hwnd) {
-    return stateOf(hwnd);
+    return stateOf<ButtonState>(hwnd);
 }
 
 }  // namespace pm::controls

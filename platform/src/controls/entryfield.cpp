@@ -98,16 +98,8 @@ using core::Window;
 
 namespace {
 
-Window* self(HWND hwnd) {
-    return windowOf(hwnd);
-}
-
-EntryFieldState* stateOf(HWND hwnd) {
-    return controls::stateOf<EntryFieldState>(hwnd);
-}
-
 MRESULT notifyOwner(HWND hwnd, USHORT code) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w == nullptr || w->owner == NULLHANDLE) {
         return nullptr;
     }
@@ -139,7 +131,7 @@ void textChanged(HWND hwnd, EntryFieldState& s) {
 }
 
 MRESULT onCreate(HWND hwnd) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w == nullptr) {
         return MRFROMSHORT(TRUE);
     }
@@ -172,7 +164,7 @@ void typeChar(HWND hwnd, EntryFieldState& s, char ch) {
     if (!s.edit.fits(1)) {
         // The owner may raise the limit and answer TRUE to have the key tried again.
         bool retry = notifyOwner(hwnd, EN_OVERFLOW) != nullptr;
-        if (!retry || stateOf(hwnd) != &s || !s.edit.fits(1)) {
+        if (!retry || stateOf<EntryFieldState>(hwnd) != &s || !s.edit.fits(1)) {
             return;
         }
     }
@@ -252,7 +244,7 @@ MRESULT onButtonDown(HWND hwnd, MPARAM mp1) {
     if (WinQueryFocus(HWND_DESKTOP) != hwnd) {
         WinSetFocus(HWND_DESKTOP, hwnd);
     }
-    EntryFieldState* s = stateOf(hwnd);
+    EntryFieldState* s = stateOf<EntryFieldState>(hwnd);
     if (s == nullptr) {
         return MRFROMSHORT(TRUE);
     }
@@ -340,7 +332,7 @@ MRESULT EXPENTRY entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         return onCreate(hwnd);
     }
-    EntryFieldState* s = stateOf(hwnd);
+    EntryFieldState* s = stateOf<EntryFieldState>(hwnd);
     if (s == nullptr) {
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
@@ -350,7 +342,7 @@ MRESULT EXPENTRY entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     Looks before = looksOf(*s);
     MRESULT result = onMessage(hwnd, *s, msg, mp1, mp2);
-    if ((s = stateOf(hwnd)) != nullptr && (msg == WM_SETFOCUS || looksOf(*s) != before)) {
+    if ((s = stateOf<EntryFieldState>(hwnd)) != nullptr && (msg == WM_SETFOCUS || looksOf(*s) != before)) {
         WinInvalidateRect(hwnd, nullptr, FALSE);
     }
     return result;
@@ -362,11 +354,11 @@ const core::BuiltinClass kEntryFieldClass{WC_ENTRYFIELD, entryFieldProc, CS_PARE
 }  // namespace
 
 const EntryFieldState* entryFieldState(HWND hwnd) {
-    return stateOf(hwnd);
+    return stateOf<EntryFieldState>(hwnd);
 }
 
 RECTL entryTextArea(HWND hwnd) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w == nullptr) {
         return RECTL{0, 0, 0, 0};
     }
@@ -383,8 +375,8 @@ RECTL entryTextArea(HWND hwnd) {
 }
 
 LONG entryTextLeft(HWND hwnd) {
-    Window* w = self(hwnd);
-    EntryFieldState* s = stateOf(hwnd);
+    Window* w = windowOf(hwnd);
+    EntryFieldState* s = stateOf<EntryFieldState>(hwnd);
     RECTL area = entryTextArea(hwnd);
     if (w == nullptr || s == nullptr || (w->style & (ES_CENTER | ES_RIGHT)) == 0) {
         return area.xLeft;

@@ -34,14 +34,6 @@ LONG signedShort(MPARAM mp) {
     return static_cast<SHORT>(SHORT1FROMMP(mp));
 }
 
-Window* self(HWND hwnd) {
-    return windowOf(hwnd);
-}
-
-ListBoxState* stateOf(HWND hwnd) {
-    return controls::stateOf<ListBoxState>(hwnd);
-}
-
 void invalidateAll(HWND hwnd) {
     WinInvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -65,12 +57,12 @@ void invalidateRow(HWND hwnd, LONG index) {
 }
 
 bool multiple(HWND hwnd) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     return w != nullptr && (w->style & (LS_MULTIPLESEL | LS_EXTENDEDSEL)) != 0;
 }
 
 void notify(HWND hwnd, USHORT code) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w == nullptr || w->owner == NULLHANDLE) {
         return;
     }
@@ -100,7 +92,7 @@ void scrollIntoView(HWND hwnd, ListBoxState& s, LONG index) {
 // Selects one row, or with LIT_NONE none; in a single-selection list box the
 // others are deselected. Notifies the owner when anything changed.
 bool select(HWND hwnd, LONG index, bool on) {
-    ListBoxState* s = stateOf(hwnd);
+    ListBoxState* s = stateOf<ListBoxState>(hwnd);
     if (s == nullptr) {
         return false;
     }
@@ -283,7 +275,7 @@ bool navigate(HWND hwnd, ListBoxState& s, USHORT vk) {
 }
 
 MRESULT onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-    ListBoxState* s = stateOf(hwnd);
+    ListBoxState* s = stateOf<ListBoxState>(hwnd);
     USHORT flags = SHORT1FROMMP(mp1);
     if (s == nullptr || (flags & KC_KEYUP)) {
         return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
@@ -315,7 +307,7 @@ MRESULT onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT onButton(HWND hwnd, ULONG msg, MPARAM mp1) {
-    ListBoxState* s = stateOf(hwnd);
+    ListBoxState* s = stateOf<ListBoxState>(hwnd);
     if (s == nullptr) {
         return MRFROMSHORT(TRUE);
     }
@@ -351,12 +343,12 @@ MRESULT passToOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT EXPENTRY listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
-        if (Window* w = self(hwnd)) {
+        if (Window* w = windowOf(hwnd)) {
             w->control = std::make_unique<ListBoxState>();
         }
         return nullptr;
     }
-    ListBoxState* s = stateOf(hwnd);
+    ListBoxState* s = stateOf<ListBoxState>(hwnd);
     if (s == nullptr) {
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
@@ -475,7 +467,7 @@ const core::BuiltinClass kListBoxClass{WC_LISTBOX, listBoxProc, CS_PARENTCLIP | 
 }  // namespace
 
 LONG itemHeight(HWND hwnd) {
-    ListBoxState* s = stateOf(hwnd);
+    ListBoxState* s = stateOf<ListBoxState>(hwnd);
     if (s != nullptr && s->itemHeight > 0) {
         return s->itemHeight;
     }
@@ -483,7 +475,7 @@ LONG itemHeight(HWND hwnd) {
 }
 
 RECTL rowsArea(HWND hwnd) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w == nullptr) {
         return RECTL{0, 0, 0, 0};
     }
@@ -497,7 +489,7 @@ RECTL rowsArea(HWND hwnd) {
 }
 
 RECTL rowRect(HWND hwnd, LONG index) {
-    ListBoxState* s = stateOf(hwnd);
+    ListBoxState* s = stateOf<ListBoxState>(hwnd);
     RECTL area = rowsArea(hwnd);
     LONG height = itemHeight(hwnd);
     if (s == nullptr || index < s->topIndex || index < 0) {
@@ -511,7 +503,7 @@ RECTL rowRect(HWND hwnd, LONG index) {
 }
 
 const ListBoxState* listBoxState(HWND hwnd) {
-    return stateOf(hwnd);
+    return stateOf<ListBoxState>(hwnd);
 }
 
 }  // namespace pm::controls

@@ -40,7 +40,7 @@ MRESULT reply(LONG value) {
 }
 
 MRESULT onCreate(HWND hwnd, MPARAM mp1) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w == nullptr) {
         return MRFROMSHORT(TRUE);
     }
@@ -53,16 +53,16 @@ MRESULT onCreate(HWND hwnd, MPARAM mp1) {
 }
 
 void onDestroy(HWND hwnd) {
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (s == nullptr) {
         return;
     }
     closePopupsOf(hwnd);
-    if ((s = stateOf(hwnd)) == nullptr) {
+    if ((s = stateOf<MenuState>(hwnd)) == nullptr) {
         return;
     }
     if (isPopup(*s)) {
-        if (MenuState* os = stateOf(s->opener); os != nullptr && os->popup == hwnd) {
+        if (MenuState* os = stateOf<MenuState>(s->opener); os != nullptr && os->popup == hwnd) {
             os->popup = NULLHANDLE;
         }
     }
@@ -78,7 +78,7 @@ MRESULT insertItem(HWND hwnd, MenuState& s, const MENUITEM* mi, PCSZ text) {
     item.style = mi->afStyle;
     item.attribute = mi->afAttribute;
     if ((mi->afStyle & MIS_SUBMENU) && mi->hwndSubMenu != NULLHANDLE) {
-        if (MenuState* sub = stateOf(mi->hwndSubMenu)) {
+        if (MenuState* sub = stateOf<MenuState>(mi->hwndSubMenu)) {
             item.submenu = *sub->shown;
         }
     }
@@ -125,7 +125,7 @@ MRESULT queryItem(HWND hwnd, MenuState& s, USHORT id, bool deep, MENUITEM* mi) {
     mi->id = item.id;
     mi->hItem = 0;
     mi->hwndSubMenu = NULLHANDLE;
-    for (HWND at = hwnd; MenuState* open = stateOf(at);) {
+    for (HWND at = hwnd; MenuState* open = stateOf<MenuState>(at);) {
         if (open->shown == &item.submenu && at != hwnd) {
             mi->hwndSubMenu = at;
             break;
@@ -155,7 +155,7 @@ MRESULT queryItemText(MenuState& s, USHORT id, LONG cchMax, PSZ buffer) {
 }
 
 MRESULT queryItemRect(HWND hwnd, MenuState& s, USHORT id, PRECTL rect) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     LONG pos = topLevelPosition(*s.shown, id, false);
     if (w == nullptr || rect == nullptr || pos < 0) {
         return reply(FALSE);
@@ -176,7 +176,7 @@ struct Looks {
 };
 
 Looks looksOf(HWND hwnd) {
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (s == nullptr) {
         return {};
     }
@@ -205,7 +205,7 @@ MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         return onCreate(hwnd, mp1);
     }
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (s == nullptr) {
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
@@ -300,7 +300,7 @@ MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case MM_STARTMENUMODE: {
             HWND root = rootOf(hwnd);
             startKeyboardMenuMode(root);
-            if (MenuState* rs = stateOf(root); rs != nullptr && SHORT1FROMMP(mp1)) {
+            if (MenuState* rs = stateOf<MenuState>(root); rs != nullptr && SHORT1FROMMP(mp1)) {
                 LONG hl = rs->highlighted;
                 if (hl >= 0 && hasSubmenu((*rs->shown)[static_cast<size_t>(hl)])) {
                     openSubmenu(root, hl, true);
@@ -310,7 +310,7 @@ MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         case MM_ENDMENUMODE: {
             HWND root = rootOf(hwnd);
-            MenuState* rs = stateOf(root);
+            MenuState* rs = stateOf<MenuState>(root);
             LONG openItem = rs != nullptr && rs->popup != NULLHANDLE ? rs->highlighted : -1;
             endMenuMode(root, true);
             if (SHORT1FROMMP(mp2) == kEndedByClickElsewhere) {
@@ -348,23 +348,22 @@ namespace pm::controls {
 
 using core::Window;
 using menu_detail::rootOf;
-using menu_detail::self;
-using menu_detail::stateOf;
 
 const MenuState* menuState(HWND menu) {
-    return stateOf(menu);
+    return stateOf<MenuState>(menu);
 }
 
 std::vector<RECTL> menuItemRects(HWND menu) {
-    Window* w = self(menu);
-    MenuState* s = stateOf(menu);
+    Window* w = windowOf(menu);
+    MenuState* s = stateOf<MenuState>(menu);
     return w == nullptr || s == nullptr ? std::vector<RECTL>{} : layoutItems(*w, *s);
 }
 
 HWND openMenuPopup(HWND menu) {
     HWND innermost = NULLHANDLE;
-    for (MenuState* s = stateOf(menu); s != nullptr && s->popup != NULLHANDLE; s = stateOf(s->popup)) {
-        if (self(s->popup) == nullptr) {
+    for (MenuState* s = stateOf<MenuState>(menu); s != nullptr && s->popup != NULLHANDLE;
+         s = stateOf<MenuState>(s->popup)) {
+        if (windowOf(s->popup) == nullptr) {
             break;
         }
         innermost = s->popup;
@@ -373,7 +372,7 @@ HWND openMenuPopup(HWND menu) {
 }
 
 bool menuInMenuMode(HWND menu) {
-    MenuState* s = stateOf(rootOf(menu));
+    MenuState* s = stateOf<MenuState>(rootOf(menu));
     return s != nullptr && (s->menuMode || s->popup != NULLHANDLE);
 }
 

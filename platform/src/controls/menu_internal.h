@@ -5,6 +5,7 @@
 // menu_keys.cpp and the mouse in menu_mouse.cpp.
 #pragma once
 
+#include "controls/control.h"
 #include "controls/menu.h"
 #include "core/desktop.h"
 
@@ -13,15 +14,6 @@ namespace pm::controls::menu_detail {
 // mp2 of the MM_ENDMENUMODE that a pop-up posts when another window takes
 // the activation away from it: a click elsewhere.
 inline constexpr USHORT kEndedByClickElsewhere = 1;
-
-inline core::Window* self(HWND hwnd) {
-    return core::desktop().find(hwnd);
-}
-
-inline MenuState* stateOf(HWND hwnd) {
-    core::Window* w = self(hwnd);
-    return w == nullptr ? nullptr : w->controlAs<MenuState>();
-}
 
 inline bool isPopup(const MenuState& s) {
     return s.opener != NULLHANDLE;

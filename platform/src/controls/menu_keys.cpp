@@ -12,13 +12,13 @@ namespace {
 
 // Esc in a pop-up: back to the menu that opened it, which keeps the keyboard.
 void backOut(HWND popup) {
-    MenuState* s = stateOf(popup);
+    MenuState* s = stateOf<MenuState>(popup);
     if (s == nullptr) {
         return;
     }
     HWND opener = s->opener;
     closePopupsOf(opener);  // destroys popup
-    MenuState* os = stateOf(opener);
+    MenuState* os = stateOf<MenuState>(opener);
     if (os != nullptr && !isPopup(*os)) {
         WinSetFocus(HWND_DESKTOP, opener);
     }
@@ -27,7 +27,7 @@ void backOut(HWND popup) {
 // Left or Right in a pop-up of an action bar: on to the neighbouring item of
 // the bar, opening its submenu.
 void moveAlongBar(HWND root, int delta) {
-    MenuState* rs = stateOf(root);
+    MenuState* rs = stateOf<MenuState>(root);
     if (rs == nullptr) {
         return;
     }
@@ -41,15 +41,15 @@ void moveAlongBar(HWND root, int delta) {
         return;
     }
     closePopupsOf(root);
-    if ((rs = stateOf(root)) != nullptr) {
+    if ((rs = stateOf<MenuState>(root)) != nullptr) {
         rs->highlighted = pos;
     }
     WinSetFocus(HWND_DESKTOP, root);
 }
 
 void arrowKey(HWND hwnd, USHORT vk) {
-    Window* w = self(hwnd);
-    MenuState* s = stateOf(hwnd);
+    Window* w = windowOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (w == nullptr || s == nullptr) {
         return;
     }
@@ -75,8 +75,8 @@ void arrowKey(HWND hwnd, USHORT vk) {
     if (!isPopup(*s)) {
         return;
     }
-    MenuState* os = stateOf(s->opener);
-    Window* ow = self(s->opener);
+    MenuState* os = stateOf<MenuState>(s->opener);
+    Window* ow = windowOf(s->opener);
     if (os == nullptr || ow == nullptr) {
         return;
     }
@@ -93,8 +93,8 @@ void arrowKey(HWND hwnd, USHORT vk) {
 // keyboard.
 MRESULT menuKey(HWND hwnd, USHORT flags, USHORT ch, USHORT vk) {
     HWND root = rootOf(hwnd);
-    MenuState* rs = stateOf(root);
-    MenuState* s = stateOf(hwnd);
+    MenuState* rs = stateOf<MenuState>(root);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (rs == nullptr || s == nullptr) {
         return MRFROMSHORT(TRUE);
     }
@@ -151,7 +151,7 @@ MRESULT menuKey(HWND hwnd, USHORT flags, USHORT ch, USHORT vk) {
 }  // namespace
 
 MRESULT onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (s == nullptr || !menuInMenuMode(hwnd)) {
         return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     }
@@ -213,12 +213,10 @@ namespace pm::controls {
 
 using core::Window;
 using menu_detail::frameKey;
-using menu_detail::self;
-using menu_detail::stateOf;
 
 bool offerFrameKey(HWND bar, MPARAM mp1, MPARAM mp2) {
-    Window* w = self(bar);
-    MenuState* s = stateOf(bar);
+    Window* w = windowOf(bar);
+    MenuState* s = stateOf<MenuState>(bar);
     return w != nullptr && s != nullptr && (w->style & MS_ACTIONBAR) && frameKey(bar, *s, mp1, mp2);
 }
 

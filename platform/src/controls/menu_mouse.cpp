@@ -11,8 +11,8 @@ namespace {
 
 // The item under the pointer position that a mouse message carries in mp1.
 LONG itemUnder(HWND hwnd, MPARAM point) {
-    Window* w = self(hwnd);
-    MenuState* s = stateOf(hwnd);
+    Window* w = windowOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (w == nullptr || s == nullptr) {
         return -1;
     }
@@ -26,7 +26,7 @@ LONG itemUnder(HWND hwnd, MPARAM point) {
 // the menu only, as a second click on an open item does, instead of opening
 // it again.
 void noteClosingClick(HWND root, LONG openItem) {
-    MenuState* s = stateOf(root);
+    MenuState* s = stateOf<MenuState>(root);
     QMSG next;
     if (s == nullptr || openItem < 0 ||
         !WinPeekMsg(WinQueryAnchorBlock(root), &next, NULLHANDLE, 0, 0, PM_NOREMOVE)) {
@@ -38,7 +38,7 @@ void noteClosingClick(HWND root, LONG openItem) {
 }
 
 MRESULT onButton(HWND hwnd, ULONG msg, MPARAM mp1) {
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (s == nullptr) {
         return MRFROMSHORT(TRUE);
     }
@@ -76,7 +76,7 @@ MRESULT onButton(HWND hwnd, ULONG msg, MPARAM mp1) {
 }
 
 MRESULT onMouseMove(HWND hwnd, MPARAM mp1) {
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (s != nullptr && isPopup(*s)) {
         LONG pos = itemUnder(hwnd, mp1);
         if (pos >= 0 && isSelectable((*s->shown)[static_cast<size_t>(pos)])) {

@@ -25,7 +25,7 @@ using core::Window;
 // pop-up whose menu is gone.
 HWND rootOf(HWND hwnd) {
     HWND at = hwnd;
-    for (MenuState* s = stateOf(at); s != nullptr; s = stateOf(at)) {
+    for (MenuState* s = stateOf<MenuState>(at); s != nullptr; s = stateOf<MenuState>(at)) {
         if (!isPopup(*s)) {
             return at;
         }
@@ -44,7 +44,7 @@ bool inChain(HWND root, HWND hwnd) {
     if (hwnd == root) {
         return true;
     }
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     return s != nullptr && isPopup(*s) && rootOf(hwnd) == root;
 }
 
@@ -53,7 +53,7 @@ bool inChain(HWND root, HWND hwnd) {
 // --- menu mode and pop-ups ---------------------------------------------------------
 
 void enterMenuMode(HWND root) {
-    MenuState* s = stateOf(root);
+    MenuState* s = stateOf<MenuState>(root);
     if (s == nullptr || s->menuMode) {
         return;
     }
@@ -66,8 +66,9 @@ void enterMenuMode(HWND root) {
 // hands the activation back to the one that opened it.
 void closePopupsOf(HWND hwnd) {
     std::vector<HWND> chain;
-    for (MenuState* s = stateOf(hwnd); s != nullptr && s->popup != NULLHANDLE; s = stateOf(chain.back())) {
-        if (self(s->popup) == nullptr || chain.size() > 64) {
+    for (MenuState* s = stateOf<MenuState>(hwnd); s != nullptr && s->popup != NULLHANDLE;
+         s = stateOf<MenuState>(chain.back())) {
+        if (windowOf(s->popup) == nullptr || chain.size() > 64) {
             break;
         }
         chain.push_back(s->popup);
@@ -75,7 +76,7 @@ void closePopupsOf(HWND hwnd) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         WinDestroyWindow(*it);
     }
-    if (MenuState* s = stateOf(hwnd)) {
+    if (MenuState* s = stateOf<MenuState>(hwnd)) {
         s->popup = NULLHANDLE;
     }
 }
@@ -84,13 +85,13 @@ void closePopupsOf(HWND hwnd) {
 // back to where it was before, if it is still inside the menu; without, the
 // focus is on its way somewhere else already.
 void endMenuMode(HWND root, bool restoreFocus) {
-    MenuState* s = stateOf(root);
+    MenuState* s = stateOf<MenuState>(root);
     if (s == nullptr) {
         return;
     }
     bool wasInMenuMode = s->menuMode || s->popup != NULLHANDLE;
     closePopupsOf(root);
-    if ((s = stateOf(root)) == nullptr) {
+    if ((s = stateOf<MenuState>(root)) == nullptr) {
         return;
     }
     s->menuMode = false;
@@ -100,7 +101,7 @@ void endMenuMode(HWND root, bool restoreFocus) {
     HWND back = s->focusBefore;
     s->focusBefore = NULLHANDLE;
     HWND focus = WinQueryFocus(HWND_DESKTOP);
-    if (restoreFocus && wasInMenuMode && back != NULLHANDLE && self(back) != nullptr &&
+    if (restoreFocus && wasInMenuMode && back != NULLHANDLE && windowOf(back) != nullptr &&
         (focus == NULLHANDLE || inChain(root, focus))) {
         WinSetFocus(HWND_DESKTOP, back);
     }
@@ -109,8 +110,8 @@ void endMenuMode(HWND root, bool restoreFocus) {
 // Opens the submenu of an item as a pop-up: below an item of a row, beside
 // an item of a column, kept on the screen.
 bool openSubmenu(HWND hwnd, LONG pos, bool highlightFirst) {
-    Window* w = self(hwnd);
-    MenuState* s = stateOf(hwnd);
+    Window* w = windowOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (w == nullptr || s == nullptr || pos < 0 || pos >= static_cast<LONG>(s->shown->size())) {
         return false;
     }
@@ -123,8 +124,8 @@ bool openSubmenu(HWND hwnd, LONG pos, bool highlightFirst) {
         return false;
     }
     enterMenuMode(root);
-    if (s->popup != NULLHANDLE && s->highlighted == pos && self(s->popup) != nullptr) {
-        if (MenuState* open = stateOf(s->popup); open != nullptr && highlightFirst) {
+    if (s->popup != NULLHANDLE && s->highlighted == pos && windowOf(s->popup) != nullptr) {
+        if (MenuState* open = stateOf<MenuState>(s->popup); open != nullptr && highlightFirst) {
             open->highlighted = stepPosition(*open->shown, -1, +1);
         }
         return true;
@@ -151,15 +152,15 @@ bool openSubmenu(HWND hwnd, LONG pos, bool highlightFirst) {
     HWND old = s->popup;
     HWND popup = WinCreateWindow(HWND_DESKTOP, WC_MENU, "", WS_VISIBLE | WS_SAVEBITS, x, y, size.cx, size.cy,
                                  hwnd, HWND_TOP, item.id, nullptr, nullptr);
-    MenuState* ps = stateOf(popup);
+    MenuState* ps = stateOf<MenuState>(popup);
     if (ps == nullptr) {
         return false;
     }
     ps->opener = hwnd;
     ps->shown = &item.submenu;
     ps->highlighted = highlightFirst ? stepPosition(item.submenu, -1, +1) : -1;
-    core::setPresParam(*self(popup), PP_FONTNAMESIZE, font.c_str(), static_cast<ULONG>(font.size() + 1));
-    if ((s = stateOf(hwnd)) != nullptr) {
+    core::setPresParam(*windowOf(popup), PP_FONTNAMESIZE, font.c_str(), static_cast<ULONG>(font.size() + 1));
+    if ((s = stateOf<MenuState>(hwnd)) != nullptr) {
         s->popup = popup;
     }
     // The new pop-up takes the activation before the old one goes, so the
@@ -173,7 +174,7 @@ bool openSubmenu(HWND hwnd, LONG pos, bool highlightFirst) {
 }
 
 void choose(HWND hwnd, LONG pos) {
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (s == nullptr || pos < 0 || pos >= static_cast<LONG>(s->shown->size())) {
         return;
     }
@@ -186,7 +187,7 @@ void choose(HWND hwnd, LONG pos) {
         return;
     }
     HWND root = rootOf(hwnd);
-    Window* r = self(root);
+    Window* r = windowOf(root);
     HWND owner = r != nullptr ? r->owner : NULLHANDLE;
     ULONG msg = (item.style & MIS_SYSCOMMAND) ? WM_SYSCOMMAND
                 : (item.style & MIS_HELP)     ? WM_HELP
@@ -200,7 +201,7 @@ void choose(HWND hwnd, LONG pos) {
 
 // Opens the item's submenu or chooses the item.
 void activateItem(HWND hwnd, LONG pos) {
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (s == nullptr || pos < 0 || pos >= static_cast<LONG>(s->shown->size())) {
         return;
     }
@@ -213,7 +214,7 @@ void activateItem(HWND hwnd, LONG pos) {
 
 // Menu mode by the keyboard: the first item highlighted, the keys to the menu.
 void startKeyboardMenuMode(HWND root) {
-    MenuState* s = stateOf(root);
+    MenuState* s = stateOf<MenuState>(root);
     if (s == nullptr) {
         return;
     }
@@ -225,7 +226,7 @@ void startKeyboardMenuMode(HWND root) {
 // --- activation and focus --------------------------------------------------------------
 
 MRESULT onActivate(HWND hwnd, MPARAM mp1, MPARAM) {
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (s != nullptr && isPopup(*s) && !SHORT1FROMMP(mp1)) {
         HWND root = rootOf(hwnd);
         // The window taking the activation is already the active one.
@@ -239,7 +240,7 @@ MRESULT onActivate(HWND hwnd, MPARAM mp1, MPARAM) {
 }
 
 MRESULT onSetFocus(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-    MenuState* s = stateOf(hwnd);
+    MenuState* s = stateOf<MenuState>(hwnd);
     if (s != nullptr && !isPopup(*s) && !SHORT1FROMMP(mp2) && s->menuMode && s->popup == NULLHANDLE &&
         !inChain(hwnd, HWNDFROMMP(mp1))) {
         endMenuMode(hwnd, false);  // the keyboard went elsewhere: so does menu mode

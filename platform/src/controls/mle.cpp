@@ -35,16 +35,8 @@ using core::Window;
 
 namespace {
 
-Window* self(HWND hwnd) {
-    return windowOf(hwnd);
-}
-
-MleState* stateOf(HWND hwnd) {
-    return controls::stateOf<MleState>(hwnd);
-}
-
 void notifyOwner(HWND hwnd, USHORT code) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w != nullptr && w->owner != NULLHANDLE) {
         WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, code), MPFROMHWND(hwnd));
     }
@@ -198,7 +190,7 @@ bool virtualKey(HWND hwnd, MleState& s, USHORT vk, USHORT flags) {
             insertText(hwnd, s, "\n");
             return true;
         case VK_TAB: {
-            Window* w = self(hwnd);
+            Window* w = windowOf(hwnd);
             if (shift || s.readOnly || w == nullptr || (w->style & MLS_IGNORETAB)) {
                 return false;
             }
@@ -239,8 +231,8 @@ MRESULT onButtonDown(HWND hwnd, MPARAM mp1) {
     if (WinQueryFocus(HWND_DESKTOP) != hwnd) {
         WinSetFocus(HWND_DESKTOP, hwnd);
     }
-    MleState* s = stateOf(hwnd);
-    Window* w = self(hwnd);
+    MleState* s = stateOf<MleState>(hwnd);
+    Window* w = windowOf(hwnd);
     if (s == nullptr || w == nullptr) {
         return MRFROMSHORT(TRUE);
     }
@@ -261,7 +253,7 @@ MRESULT onButtonDown(HWND hwnd, MPARAM mp1) {
 }
 
 MRESULT onCreate(HWND hwnd) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w == nullptr) {
         return MRFROMSHORT(TRUE);
     }
@@ -382,7 +374,7 @@ MRESULT EXPENTRY mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         return onCreate(hwnd);
     }
-    MleState* s = stateOf(hwnd);
+    MleState* s = stateOf<MleState>(hwnd);
     if (s == nullptr) {
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
@@ -392,7 +384,7 @@ MRESULT EXPENTRY mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     Looks before = looksOf(*s);
     MRESULT result = onMessage(hwnd, *s, msg, mp1, mp2);
-    if ((s = stateOf(hwnd)) != nullptr && (msg == WM_SETFOCUS || looksOf(*s) != before)) {
+    if ((s = stateOf<MleState>(hwnd)) != nullptr && (msg == WM_SETFOCUS || looksOf(*s) != before)) {
         WinInvalidateRect(hwnd, nullptr, FALSE);
     }
     return result;
@@ -403,11 +395,11 @@ const core::BuiltinClass kMleClass{WC_MLE, mleProc, CS_PARENTCLIP | CS_SYNCPAINT
 }  // namespace
 
 const MleState* mleState(HWND hwnd) {
-    return stateOf(hwnd);
+    return stateOf<MleState>(hwnd);
 }
 
 RECTL mleTextArea(HWND hwnd) {
-    Window* w = self(hwnd);
+    Window* w = windowOf(hwnd);
     if (w == nullptr) {
         return RECTL{0, 0, 0, 0};
     }
@@ -429,8 +421,8 @@ RECTL mleTextArea(HWND hwnd) {
 
 std::vector<MleRow> mleRows(HWND hwnd) {
     std::vector<MleRow> rows;
-    Window* w = self(hwnd);
-    MleState* s = stateOf(hwnd);
+    Window* w = windowOf(hwnd);
+    MleState* s = stateOf<MleState>(hwnd);
     if (w == nullptr || s == nullptr) {
         rows.push_back(MleRow{0, 0});
         return rows;
@@ -475,7 +467,7 @@ std::vector<MleRow> mleRows(HWND hwnd) {
 }
 
 size_t mleFirstRow(HWND hwnd, const std::vector<MleRow>& rows) {
-    MleState* s = stateOf(hwnd);
+    MleState* s = stateOf<MleState>(hwnd);
     if (s == nullptr) {
         return 0;
     }

@@ -22,10 +22,6 @@ using core::Window;
 
 namespace {
 
-StaticState* stateOf(HWND hwnd) {
-    return controls::stateOf<StaticState>(hwnd);
-}
-
 bool showsImage(ULONG style) {
     ULONG kind = staticKind(style);
     return kind == SS_BITMAP || kind == SS_ICON;
@@ -75,7 +71,7 @@ MRESULT onCreate(HWND hwnd) {
 MRESULT onSetWindowParams(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     MRESULT result = WinDefWindowProc(hwnd, WM_SETWINDOWPARAMS, mp1, mp2);
     Window* w = desktop().find(hwnd);
-    StaticState* state = stateOf(hwnd);
+    StaticState* state = stateOf<StaticState>(hwnd);
     if (w != nullptr && state != nullptr) {
         findImage(*w, *state);
     }
@@ -149,7 +145,7 @@ bool mnemonicMatches(const ShownText& shown, USHORT ch) {
 }
 
 const StaticState* staticState(HWND hwnd) {
-    return stateOf(hwnd);
+    return stateOf<StaticState>(hwnd);
 }
 
 ShownText staticText(HWND hwnd) {
