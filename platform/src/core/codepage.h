@@ -9,6 +9,9 @@
 
 namespace pm::core {
 
+// The character of one byte, for finding glyphs in fonts indexed by Unicode.
+char32_t cp850ToUnicode(unsigned char byte);
+
 std::string cp850ToUtf8(std::string_view cp850);
 std::string utf8ToCp850(std::string_view utf8);
 

@@ -101,12 +101,16 @@ char32_t nextCharacter(std::string_view s, size_t& pos) {
 
 }  // namespace
 
+char32_t cp850ToUnicode(unsigned char byte) {
+    return byte < 0x80 ? char32_t{byte} : kUpperHalf[byte - 0x80];
+}
+
 std::string cp850ToUtf8(std::string_view cp850) {
     std::string out;
     out.reserve(cp850.size());
     for (char ch : cp850) {
         auto b = static_cast<unsigned char>(ch);
-        appendUtf8(out, b < 0x80 ? char32_t{b} : kUpperHalf[b - 0x80]);
+        appendUtf8(out, cp850ToUnicode(b));
     }
     return out;
 }

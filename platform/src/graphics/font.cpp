@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 
-#include "graphics/cp850.h"
+#include "core/codepage.h"
 
 namespace pm::graphics {
 
@@ -187,7 +187,7 @@ class FontCache {
 };
 
 void renderGlyph(FT_Face face, unsigned char ch, Glyph& out) {
-    char32_t code = cp850ToUnicode(ch);
+    char32_t code = core::cp850ToUnicode(ch);
     if (ch < 0x20) {
         out = Glyph{};  // control characters take no room
         return;
