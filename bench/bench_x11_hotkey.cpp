@@ -350,7 +350,7 @@ class Bench {
         if (onPath("sxhkd") && onPath("wmctrl")) {
             c = measure("(c) sxhkd + wmctrl", startSxhkd(titles));
         } else {
-            std::printf("%-22s skipped: sxhkd or wmctrl is not installed (apt-get install sxhkd wmctrl)\n",
+            std::printf("%-22s skipped: sxhkd or wmctrl is not installed (scripts/setup installs them)\n",
                         "(c) sxhkd + wmctrl");
         }
         if (a && b) {
