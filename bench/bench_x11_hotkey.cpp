@@ -334,7 +334,8 @@ class Bench {
             server_.stop(windows.helper);
             return false;
         }
-        // The last two windows, which the switch list holds last.
+        // The last two windows mapped: HKL takes the client list in the
+        // manager's order, which is that of mapping, so they end its switch list.
         targets_ = {windows.all[windows.all.size() - 1], windows.all[windows.all.size() - 2]};
         const std::array<std::string, 2> titles = {windowTitle(windowCount - 1),
                                                    windowTitle(windowCount - 2)};
