@@ -4,6 +4,8 @@
 // focused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "x11desktop.h"
 
 namespace {
@@ -87,7 +89,20 @@ TEST_F(Switching, AWindowThatWentMeanwhileIsAnOrdinaryFailure) {
     pid_t gone = server().spawn({"xterm", "-title", "Gone"});
     auto item = waitForItem("Gone");
     ASSERT_TRUE(item);
+    ::Window w = None;
+    for (::Window c : client().clientList()) {
+        if (client().pidOf(c) == gone) {
+            w = c;
+        }
+    }
+    ASSERT_NE(w, None);
     server().stop(gone);  // and the desktop has not looked since
+    // The server destroys the window only once it has seen the client go,
+    // which the manager's list shows; until then a switch would still work.
+    ASSERT_TRUE(client().waitUntil([&] {
+        auto list = client().clientList();
+        return std::find(list.begin(), list.end(), w) == list.end();
+    }));
     EXPECT_NE(WinSwitchToProgram(item->hswitch), NO_ERROR);
     // The program goes on: the item leaves, the others stay.
     EXPECT_TRUE(pumpUntil([] { return !hasItem("Gone"); }));
