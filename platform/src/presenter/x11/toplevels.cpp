@@ -36,8 +36,10 @@ TopLevels::TopLevels(Connection& connection) : connection_(connection) {
 TopLevels::~TopLevels() {
     if (!connection_.lost()) {
         destroyAll();
-        XFreeGC(connection_.display(), gc_);
     }
+    // On a lost connection Xlib sends nothing more, but the GC's memory is
+    // still ours to free.
+    XFreeGC(connection_.display(), gc_);
 }
 
 Placement TopLevels::fromX(int x, int y, int width, int height, LONG screenHeight) {
