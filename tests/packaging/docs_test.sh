@@ -5,9 +5,9 @@ source "$(dirname "$0")/lib.sh"
 
 read_names=$(
     {
-        grep -rhoE 'configVariable\("[A-Z_]+"\)' "$source_dir/platform/src" | sed -E 's/.*\("([A-Z_]+)"\)/PMLINUX_\1/'
-        grep -rhoE 'getenv\("PMLINUX_[A-Z_]+"\)' "$source_dir/platform/src" | sed -E 's/.*\("([A-Z_]+)"\)/\1/'
-        grep -rhoE '"PMLINUX_[A-Z_]+"' "$source_dir/platform/src" | tr -d '"'
+        grep -rhoE 'configVariable\("[A-Z0-9_]+"\)' "$source_dir/platform/src" | sed -E 's/.*\("([A-Z0-9_]+)"\)/PMLINUX_\1/'
+        grep -rhoE 'getenv\("PMLINUX_[A-Z0-9_]+"\)' "$source_dir/platform/src" | sed -E 's/.*\("([A-Z0-9_]+)"\)/\1/'
+        grep -rhoE '"PMLINUX_[A-Z0-9_]+"' "$source_dir/platform/src" | tr -d '"'
     } | LC_ALL=C sort -u
 )
 [ -n "$read_names" ] || fail "found no PMLINUX_ variable in the platform's sources"
