@@ -5,6 +5,7 @@
 
 #include "core/codepage.h"
 #include "core/from_presenter.h"
+#include "core/hostwindow.h"
 #include "core/lifecycle.h"
 #include "core/trace.h"
 #include "presenter/select.h"
@@ -68,6 +69,16 @@ FromPresenter::~FromPresenter() {
 void Desktop::notePlacement(HWND hwnd, ULONG fl) {
     Window* w = find(hwnd);
     if (fl == 0 || w == nullptr || w->parent != HWND_DESKTOP || listener() == nullptr) {
+        return;
+    }
+    if (isHostWindow(*w)) {
+        // Another application's window is the host's to minimise or restore;
+        // where it stands otherwise is none of ours to tell.
+        if (fl & SWP_MINIMIZE) {
+            presenter().minimizeHostWindow(hwnd);
+        } else if (fl & SWP_RESTORE) {
+            presenter().restoreHostWindow(hwnd);
+        }
         return;
     }
     if (placementDepth_ > 0) {

@@ -16,6 +16,7 @@
 
 #include "core/hostwindow.h"
 #include "core/input.h"
+#include "core/program_start.h"
 #include "core/queue.h"
 #include "presenter/presenter.h"
 #include "testdesktop.h"
@@ -30,6 +31,7 @@ class StubPresenter : public pm::presenter::Presenter {
 
     bool refuseSystemHook = false;
     bool wokenByDescriptor = false;
+    bool logInvalidation = false;
 
     ULONG now() const override { return 0; }
     void sleep(ULONG) override {}
@@ -60,6 +62,20 @@ class StubPresenter : public pm::presenter::Presenter {
     void activeChanged(HWND from, HWND to) override { log("active " + n(from) + " -> " + n(to)); }
     void focusChanged(HWND from, HWND to) override { log("focus " + n(from) + " -> " + n(to)); }
     void captureChanged(HWND hwnd) override { log("capture " + n(hwnd)); }
+    void invalidated(HWND hwnd, const RECTL& r) override {
+        if (!logInvalidation) {
+            return;  // most tests are about other calls
+        }
+        log("invalid " + n(hwnd) + " " + std::to_string(r.xLeft) + "," + std::to_string(r.yBottom) + "," +
+            std::to_string(r.xRight) + "," + std::to_string(r.yTop));
+    }
+    bool minimizeHostWindow(HWND host) override {
+        log("minimize host " + n(host));
+        return true;
+    }
+    void programStarted(const pm::core::StartedProgram& started) override {
+        log("started " + started.program);
+    }
     bool installSystemHook() override {
         log("install hook");
         return !refuseSystemHook;
@@ -250,6 +266,54 @@ TEST_F(PresenterCallsTest, AFrameWithAnIconTellsTheIcon) {
                             [](const std::string& c) { return c.rfind("icon", 0) == 0; }),
               1);
     EXPECT_EQ(calls.back().substr(calls.back().size() - 3), " 42");
+}
+
+TEST_F(PresenterCallsTest, AnInvalidatedRectangleReachesItOnceForEachWindowItCovers) {
+    HWND a = topLevel("A", WS_VISIBLE, 100, 80);
+    HWND child =
+        WinCreateWindow(a, WC_STATIC, "x", WS_VISIBLE, 10, 10, 20, 20, a, HWND_TOP, 7, nullptr, nullptr);
+    stub->name(child, "child");
+    WinUpdateWindow(a);  // whatever creation left to paint
+    stub->take();
+    stub->logInvalidation = true;
+
+    // The rectangle is clipped to the window and handed down to the child
+    // beneath it, in each window's own coordinates.
+    RECTL r{0, 0, 40, 200};
+    ASSERT_TRUE(WinInvalidateRect(a, &r, TRUE));
+    EXPECT_EQ(stub->take(), (Calls{"invalid A 0,0,40,80", "invalid child -10,-10,30,70"}));
+    WinUpdateWindow(a);
+    EXPECT_EQ(stub->take(), Calls{}) << "painting invalidates nothing more";
+
+    // A window that does not show has nothing to paint.
+    WinShowWindow(a, FALSE);
+    stub->take();
+    WinInvalidateRect(a, nullptr, TRUE);
+    EXPECT_EQ(stub->take(), Calls{});
+}
+
+TEST_F(PresenterCallsTest, AProgramMinimisesAndRestoresAHostWindowThroughTheHost) {
+    HWND host = pm::driver::createHostWindow("Editor");
+    stub->name(host, "Editor");
+    stub->take();
+    WinSetWindowPos(host, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+    EXPECT_EQ(stub->take(), Calls{"minimize host Editor"});
+    WinSetWindowPos(host, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+    EXPECT_EQ(stub->take(), Calls{"restore host Editor"});
+    WinSetWindowPos(host, NULLHANDLE, 5, 5, 50, 50, SWP_MOVE | SWP_SIZE);
+    EXPECT_EQ(stub->take(), Calls{}) << "where another application's window stands is not ours to say";
+}
+
+TEST_F(PresenterCallsTest, AStartedProgramIsToldOnce) {
+    STARTDATA sd{};
+    sd.Length = sizeof sd;
+    sd.PgmName = const_cast<PSZ>("/bin/true");
+    sd.SessionType = SSF_TYPE_DEFAULT;
+    sd.FgBg = SSF_FGBG_BACK;
+    ULONG session = 0;
+    PID pid = 0;
+    ASSERT_EQ(DosStartSession(&sd, &session, &pid), NO_ERROR);
+    EXPECT_EQ(stub->take(), Calls{"started /bin/true"});
 }
 
 TEST_F(PresenterCallsTest, TheSystemHookIsTakenByTheFirstHookAndGivenBackByTheLast) {
