@@ -23,25 +23,10 @@ bool updating() {
     return value != nullptr && std::string(value) == "1";
 }
 
-}  // namespace
-
-::testing::AssertionResult matchesGolden(const pm::driver::Image& actual, const std::string& name) {
+::testing::AssertionResult compare(const pm::driver::Image& actual, const pm::driver::Image& expected,
+                                   const std::string& name, const std::string& expectedFrom) {
     if (actual.width <= 0 || actual.height <= 0) {
         return ::testing::AssertionFailure() << name << ": there is no image to compare";
-    }
-    const std::string golden = goldenPath(name);
-    if (updating()) {
-        if (!pm::driver::writePng(actual, golden)) {
-            return ::testing::AssertionFailure() << "cannot write " << golden;
-        }
-        return ::testing::AssertionSuccess() << "wrote " << golden;
-    }
-    pm::driver::Image expected;
-    if (!pm::driver::readPng(golden, expected)) {
-        std::string out = outputPath(name, "actual");
-        pm::driver::writePng(actual, out);
-        return ::testing::AssertionFailure() << "no golden image " << golden << " (the actual one is " << out
-                                             << "; HKL_UPDATE_GOLDEN=1 makes it the golden one)";
     }
     LONG width = std::max(actual.width, expected.width);
     LONG height = std::max(actual.height, expected.height);
@@ -62,7 +47,7 @@ bool updating() {
                 ++differing;
                 d = 0x00FF0000;
             } else {
-                // The golden pixel, faded towards white.
+                // The expected pixel, faded towards white.
                 std::uint32_t r = ((e >> 16) & 0xFF) / 4 + 191;
                 std::uint32_t g = ((e >> 8) & 0xFF) / 4 + 191;
                 std::uint32_t b = (e & 0xFF) / 4 + 191;
@@ -78,9 +63,44 @@ bool updating() {
     pm::driver::writePng(actual, actualOut);
     pm::driver::writePng(diff, diffOut);
     return ::testing::AssertionFailure()
-           << name << ": " << differing << " pixels differ from " << golden << " (" << actual.width << "x"
-           << actual.height << " against " << expected.width << "x" << expected.height
+           << name << ": " << differing << " pixels differ from " << expectedFrom << " (" << actual.width
+           << "x" << actual.height << " against " << expected.width << "x" << expected.height
            << "); the actual image is " << actualOut << ", the differences are " << diffOut;
+}
+
+}  // namespace
+
+::testing::AssertionResult matchesGolden(const pm::driver::Image& actual, const std::string& name) {
+    if (actual.width <= 0 || actual.height <= 0) {
+        return ::testing::AssertionFailure() << name << ": there is no image to compare";
+    }
+    const std::string golden = goldenPath(name);
+    if (updating()) {
+        if (!pm::driver::writePng(actual, golden)) {
+            return ::testing::AssertionFailure() << "cannot write " << golden;
+        }
+        return ::testing::AssertionSuccess() << "wrote " << golden;
+    }
+    pm::driver::Image expected;
+    if (!pm::driver::readPng(golden, expected)) {
+        std::string out = outputPath(name, "actual");
+        pm::driver::writePng(actual, out);
+        return ::testing::AssertionFailure() << "no golden image " << golden << " (the actual one is " << out
+                                             << "; HKL_UPDATE_GOLDEN=1 makes it the golden one)";
+    }
+    return compare(actual, expected, name, golden);
+}
+
+::testing::AssertionResult matchesImage(const pm::driver::Image& actual, const pm::driver::Image& expected,
+                                        const std::string& name, const std::string& expectedFrom) {
+    ::testing::AssertionResult result = compare(actual, expected, name, expectedFrom);
+    if (!result) {
+        // The expected picture is no file of ours: keep it beside the others.
+        std::string expectedOut = outputPath(name, "expected");
+        pm::driver::writePng(expected, expectedOut);
+        result << "; the expected image is " << expectedOut;
+    }
+    return result;
 }
 
 pm::driver::Image crop(const pm::driver::Image& image, LONG x, LONG yFromTop, LONG cx, LONG cy) {

@@ -19,6 +19,11 @@ namespace testsupport {
 
 ::testing::AssertionResult matchesGolden(const pm::driver::Image& actual, const std::string& name);
 
+// The same comparison with an image from elsewhere (another run's picture of
+// the same window): expectedFrom names it in the failure.
+::testing::AssertionResult matchesImage(const pm::driver::Image& actual, const pm::driver::Image& expected,
+                                        const std::string& name, const std::string& expectedFrom);
+
 // A part of an image: the rectangle (x, y from the top, cx x cy).
 pm::driver::Image crop(const pm::driver::Image& image, LONG x, LONG yFromTop, LONG cx, LONG cy);
 

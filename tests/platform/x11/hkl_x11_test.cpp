@@ -7,116 +7,14 @@
 #include <fstream>
 #include <thread>
 
-#include "xserver.h"
+#include "hklonx11.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using xtest::Client;
-using xtest::XServer;
-
-std::string entry(const std::string& program, const std::string& parameters, const std::string& title,
-                  int length, char key) {
-    return "Filename: " + program + "\r\nDirectory: NULL\r\nParameters: " + parameters +
-           "\r\nSwitch_List_Text: " + title + "\r\nList_Box_Text: " + title +
-           "\r\nSwitch_List_Length: " + std::to_string(length) + "\r\nSession_Type: 3\r\nHot_Key: " + key +
-           "\r\n";
-}
-
-// Entries for the programs the tests start: "Alpha" and "Beta" by a
-// prefix of their titles, Gamma started when it does not run.
-const std::string kProfile = "HKL BEGIN PROFILE\r\n" + entry("/bin/false", "NULL", "Alph", 4, 'A') + "\r\n" +
-                             entry("/usr/bin/xterm", "-title Gamma", "Gamma", 5, 'G') + "HKL END PROFILE\r\n";
-
-class ProgramFolder {
-  public:
-    ProgramFolder() {
-        char name[] = "/tmp/hkl-x11-XXXXXX";
-        root_ = ::mkdtemp(name);
-        fs::create_directories(root_ / "program");
-        fs::create_directories(root_ / "config");
-        fs::copy_file(HKL_FILE, folder() / "HKL");
-        fs::create_symlink(PM_LIBRARY_FILE, folder() / fs::path(PM_LIBRARY_FILE).filename());
-        fs::create_symlink(HKLHOOK_FILE, folder() / "hklhook.so");
-        std::ofstream(folder() / "HKL.DAT", std::ios::binary) << kProfile;
-    }
-    ~ProgramFolder() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    fs::path folder() const { return root_ / "program"; }
-    fs::path config() const { return root_ / "config"; }
-
-  private:
-    fs::path root_;
-};
-
-class HklOnX11 : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        server_ = XServer::start();
-        ASSERT_TRUE(server_);
-        client_ = std::make_unique<Client>(server_->display());
-    }
-
-    pid_t startHkl(const ProgramFolder& folder) {
-        return server_->spawn(
-            {(folder.folder() / "HKL").string()},
-            {"PMLINUX_CONFIG_HOME=" + folder.config().string(), "LIBPATH=", "PMLINUX_PRESENTER="});
-    }
-    // The managed window with this title of this process.
-    ::Window windowOf(pid_t pid, const std::string& title, std::chrono::milliseconds timeout = 5s) {
-        ::Window found = None;
-        client_->waitUntil(
-            [&] {
-                for (::Window w : client_->clientList()) {
-                    if (client_->title(w) == title && (pid == 0 || client_->pidOf(w) == pid)) {
-                        found = w;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeout);
-        return found;
-    }
-    ::Window xterm(const std::string& title) {
-        pid_t pid = server_->spawn({"xterm", "-title", title});
-        return windowOf(pid, title);
-    }
-    // Answers the program's message boxes with OK as the user would: the
-    // hooking message, then the one of the release that follows at its end.
-    void answer(pid_t pid, const std::string& title) {
-        ::Window box = windowOf(pid, title);
-        ASSERT_NE(box, None) << "no message \"" << title << "\"";
-        ASSERT_TRUE(becomesActive(box));
-        client_->key("Return");
-    }
-    bool becomesActive(::Window w, std::chrono::milliseconds timeout = 3s) {
-        return client_->waitUntil([&] { return client_->activeWindow() == w; }, timeout);
-    }
-    // HKL's hook is set once its own hot key brings it forward from another
-    // program's window.
-    bool hooked(::Window hkl, ::Window from) {
-        auto until = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < until) {
-            client_->activate(from);
-            if (!becomesActive(from)) {
-                continue;
-            }
-            client_->key("ctrl+shift+k");
-            if (becomesActive(hkl, 300ms)) {
-                client_->activate(from);
-                return becomesActive(from);
-            }
-        }
-        return false;
-    }
-
-    std::unique_ptr<XServer> server_;
-    std::unique_ptr<Client> client_;
-};
+using hklx11::HklOnX11;
+using hklx11::ProgramFolder;
 
 TEST_F(HklOnX11, HotKeysSwitchToRealProgramsFromMinimisedAndFromAnotherDesktop) {
     ::Window alpha = xterm("Alpha");

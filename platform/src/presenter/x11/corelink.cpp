@@ -1,5 +1,6 @@
 #include "presenter/x11/corelink.h"
 
+#include "core/desktop.h"
 #include "core/hostwindow.h"
 #include "core/queue.h"
 
@@ -15,6 +16,16 @@ void drainWake(core::MessageQueue& queue) {
 
 KeyVerdict offerKey(HWND target, const core::KeyEvent& key) {
     return core::deliverKeyTo(target, key);
+}
+
+bool keyTargetBusy() {
+    core::Desktop& d = core::desktop();
+    core::Window* w = d.find(d.focus() != NULLHANDLE ? d.focus() : d.active());
+    if (w == nullptr || core::isHostWindow(*w)) {
+        return false;
+    }
+    core::MessageQueue* queue = d.queue(w->hmq);
+    return queue != nullptr && !queue->empty();
 }
 
 HWND addHostWindow(const std::string& title, bool visible, PID pid) {

@@ -23,6 +23,9 @@ void drainWake(core::MessageQueue& queue);
 // Runs the hooks for a key meant for target: at once for a host window, when
 // retrieved for a window of ours (which is then Consumed: the key is ours).
 KeyVerdict offerKey(HWND target, const core::KeyEvent& key);
+// True while the queue of the window that keys go to now (the focus window,
+// or the active one) still holds messages the program has not taken.
+bool keyTargetBusy();
 
 // While one is open, what the presenter changes in the core is not told back
 // to the presenter.

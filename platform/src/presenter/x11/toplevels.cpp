@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "paint/colors.h"
 #include "presenter/x11/connection.h"
 
 namespace pm::presenter::x11 {
@@ -22,6 +23,10 @@ constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | Butto
 constexpr unsigned long kMotifHintsDecorations = 1ul << 1;
 
 }  // namespace
+
+void TopLevel::resizePixels(LONG cx, LONG cy) {
+    pixels.resize(std::max<LONG>(cx, 0), std::max<LONG>(cy, 0), paint::systemColor(SYSCLR_DIALOGBACKGROUND));
+}
 
 TopLevels::TopLevels(Connection& connection) : connection_(connection) {
     ::Display* d = connection_.display();
@@ -65,7 +70,7 @@ TopLevel& TopLevels::create(HWND hwnd, WindowKind kind, const Placement& at, ::W
         XCreateWindow(d, connection_.root(), at.x, screenHeight - (at.y + cy), static_cast<unsigned>(cx),
                       static_cast<unsigned>(cy), 0, CopyFromParent, InputOutput, CopyFromParent,
                       CWBackPixel | CWEventMask | CWOverrideRedirect | CWBitGravity, &attributes);
-    top->pixels.resize(std::max<LONG>(at.cx, 0), std::max<LONG>(at.cy, 0));
+    top->resizePixels(at.cx, at.cy);
 
     // Who we are, for the window manager, pagers and the user's tools.
     XClassHint classHint{};
@@ -97,20 +102,20 @@ TopLevel& TopLevels::create(HWND hwnd, WindowKind kind, const Placement& at, ::W
     XSetWMHints(d, top->window, &wmHints);
 
     TopLevel& ref = *top;
-    setHints(ref);
+    setHints(ref, screenHeight);
     byWindow_[ref.window] = &ref;
     byHwnd_[hwnd] = std::move(top);
     return ref;
 }
 
-void TopLevels::setHints(TopLevel& top) {
+void TopLevels::setHints(TopLevel& top, LONG screenHeight) {
     // The program places its windows itself: the position is the user's.
     XSizeHints hints{};
     hints.flags = USPosition | USSize | PPosition | PSize;
-    hints.x = top.placed.x;
-    hints.y = 0;
     hints.width = std::max<LONG>(top.placed.cx, 1);
     hints.height = std::max<LONG>(top.placed.cy, 1);
+    hints.x = top.placed.x;
+    hints.y = screenHeight - (top.placed.y + hints.height);
     XSetWMNormalHints(connection_.display(), top.window, &hints);
 }
 
@@ -142,12 +147,21 @@ TopLevel* TopLevels::findWindow(::Window window) {
     return it == byWindow_.end() ? nullptr : it->second;
 }
 
+TopLevel* TopLevels::findByFrame(::Window frame) {
+    for (auto& [hwnd, top] : byHwnd_) {
+        if (top->frame == frame) {
+            return top.get();
+        }
+    }
+    return nullptr;
+}
+
 void TopLevels::place(TopLevel& top, const Placement& at, LONG screenHeight) {
     top.placed = at;
-    top.pixels.resize(std::max<LONG>(at.cx, 0), std::max<LONG>(at.cy, 0));
+    top.resizePixels(at.cx, at.cy);
     const int cx = std::max<LONG>(at.cx, 1);
     const int cy = std::max<LONG>(at.cy, 1);
-    setHints(top);
+    setHints(top, screenHeight);
     XMoveResizeWindow(connection_.display(), top.window, at.x, screenHeight - (at.y + cy),
                       static_cast<unsigned>(cx), static_cast<unsigned>(cy));
 }

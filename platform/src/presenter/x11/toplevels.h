@@ -34,6 +34,27 @@ struct TopLevel {
     Placement placed;  // as last asked of X or reported by it
     bool mapped = false;
     bool iconic = false;
+    // A reparenting manager's frame around the window: where the frame's
+    // inside stands on the screen, followed from the frame's own events
+    // while it is a child of the root, whose events we see, and where the
+    // window is inside it.
+    ::Window frame = None;
+    bool frameFollowed = false;
+    int frameX = 0;
+    int frameY = 0;
+    int inFrameX = 0;
+    int inFrameY = 0;
+    // Shown while it had no size: mapped once it has one. An X window cannot
+    // be empty, and the manager's answer to mapping one of 1x1 would come
+    // after the real size was asked for and make the desktop's window 1x1
+    // again for a while.
+    bool mapOnceSized = false;
+
+    bool hasSize() const { return placed.cx > 0 && placed.cy > 0; }
+    // The framebuffer at a new size. Pixels it gains start as the headless
+    // desktop's do, in the dialog background, since a control that paints
+    // no background of its own shows them.
+    void resizePixels(LONG cx, LONG cy);
 };
 
 class TopLevels {
@@ -50,6 +71,8 @@ class TopLevels {
 
     TopLevel* find(HWND hwnd);
     TopLevel* findWindow(::Window window);
+    // The window that a manager's frame holds.
+    TopLevel* findByFrame(::Window frame);
     bool isOurs(::Window window) const { return byWindow_.contains(window); }
 
     // Moves and sizes the X window; the framebuffer follows the size.
@@ -66,7 +89,7 @@ class TopLevels {
     static Placement fromX(int x, int y, int width, int height, LONG screenHeight);
 
   private:
-    void setHints(TopLevel& top);
+    void setHints(TopLevel& top, LONG screenHeight);
     void putImage(TopLevel& top, int x, int yFromTop, int width, int height);
 
     Connection& connection_;

@@ -161,13 +161,18 @@ ULONG X11Presenter::now() const {
             .count());
 }
 
-bool X11Presenter::handlePending() {
+bool X11Presenter::handlePending(int* handled) {
     ::Display* d = connection_->display();
+    deliverTypedAhead();
     while (!connection_->lost() && XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
         handle(event);
+        if (handled != nullptr) {
+            ++*handled;
+        }
     }
+    deliverTypedAhead();
     if (connection_->lost()) {
         connectionLost();
         return false;
@@ -202,7 +207,8 @@ void X11Presenter::sleep(ULONG msec) {
 void X11Presenter::waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) {
     ensureStarted();
     drainWake(queue);
-    if (!handlePending()) {
+    int handled = 0;
+    if (!handlePending(&handled)) {
         // The display is gone: let every loop unwind as at a normal end.
         QMSG quit{};
         quit.msg = WM_QUIT;
@@ -210,7 +216,9 @@ void X11Presenter::waitForInput(core::MessageQueue& queue, std::optional<ULONG> 
         queue.post(quit);
         return;
     }
-    if (!queue.empty()) {
+    if (!queue.empty() || handled > 0) {
+        // What was handled may have left work that is no message (a window
+        // to repaint, activated or exposed): the caller looks before we wait.
         return;
     }
     int timeout = -1;
@@ -263,15 +271,14 @@ void X11Presenter::handle(XEvent& event) {
     }
     switch (event.type) {
         case KeyPress:
-            if (event.xkey.window == connection_->root()) {
-                onGrabbedKey(event.xkey);
-            } else {
-                onKey(event.xkey, false);
-            }
-            return;
         case KeyRelease:
-            if (event.xkey.window != connection_->root()) {
-                onKey(event.xkey, true);
+            if (event.xkey.window == connection_->root()) {
+                if (event.type == KeyPress) {
+                    onGrabbedKey(event.xkey);
+                }
+            } else if (tops_->findWindow(event.xkey.window) != nullptr) {
+                typedAhead_.push_back(event.xkey);
+                deliverTypedAhead();
             }
             return;
         case ButtonPress:
@@ -294,6 +301,10 @@ void X11Presenter::handle(XEvent& event) {
                 onConfigure(event.xconfigure);
                 return;
             }
+            if (TopLevel* top = tops_->findByFrame(event.xconfigure.window)) {
+                onFrameConfigure(*top, event.xconfigure);
+                return;
+            }
             break;
         case MapNotify:
             if (tops_->findWindow(event.xmap.window) != nullptr) {
@@ -310,6 +321,12 @@ void X11Presenter::handle(XEvent& event) {
         case ClientMessage:
             onClientMessage(event.xclient);
             return;
+        case ReparentNotify:
+            if (tops_->findWindow(event.xreparent.window) != nullptr) {
+                onReparent(event.xreparent);
+                return;
+            }
+            break;
         case FocusIn:
             if (TopLevel* top = tops_->findWindow(event.xfocus.window);
                 top != nullptr && !hosts_->windowManagerRunning() && event.xfocus.mode == NotifyNormal) {
@@ -417,9 +434,17 @@ void X11Presenter::replayKey(HWND /*host*/, const core::KeyEvent& /*key*/) {
     }
 }
 
+void X11Presenter::deliverTypedAhead() {
+    while (!typedAhead_.empty() && !keyTargetBusy()) {
+        const XKeyEvent event = typedAhead_.front();
+        typedAhead_.pop_front();
+        onKey(event, event.type == KeyRelease);
+    }
+}
+
 void X11Presenter::onKey(const XKeyEvent& event, bool release) {
     if (tops_->findWindow(event.window) == nullptr) {
-        return;
+        return;  // the window went while the key waited
     }
     lastUserTime_ = event.time;
     bool repeat = false;
@@ -561,21 +586,85 @@ void X11Presenter::onConfigure(const XConfigureEvent& event) {
     }
     int x = event.x;
     int y = event.y;
-    if (!event.send_event) {
-        // A real event counts from the parent, which a reparenting manager
-        // made a frame of its own: ask where that is on the screen.
-        ::Window child = None;
-        ErrorTrap trap(connection_->display());
-        XTranslateCoordinates(connection_->display(), event.window, connection_->root(), 0, 0, &x, &y,
-                              &child);
+    if (!event.send_event && top->frame != None) {
+        // A real event under the manager's frame counts from the frame.
+        top->inFrameX = event.x;
+        top->inFrameY = event.y;
+        if (top->frameFollowed) {
+            x = top->frameX + top->inFrameX;
+            y = top->frameY + top->inFrameY;
+        } else {
+            // A frame inside another window of the manager's, whose moves we
+            // do not see: ask the server, which may answer for a frame still
+            // being placed.
+            ::Window child = None;
+            ErrorTrap trap(connection_->display());
+            XTranslateCoordinates(connection_->display(), event.window, connection_->root(), 0, 0, &x, &y,
+                                  &child);
+        }
     }
-    Placement now = TopLevels::fromX(x, y, event.width, event.height, screen_.cy);
-    const Placement& was = top->placed;
+    // Otherwise the window is the root's child, or the event is the
+    // manager's synthetic one: both count from the root.
+    placedByHost(*top, x, y, event.width, event.height);
+}
+
+void X11Presenter::onFrameConfigure(TopLevel& top, const XConfigureEvent& event) {
+    if (!top.frameFollowed) {
+        return;
+    }
+    // A resizing manager moves and sizes the frame before the window: the
+    // window's own event brings its new size after this.
+    top.frameX = event.x + event.border_width;
+    top.frameY = event.y + event.border_width;
+    if (!top.mapped) {
+        return;  // a manager places a new frame (from 0,0) before it maps the window
+    }
+    placedByHost(top, top.frameX + top.inFrameX, top.frameY + top.inFrameY, static_cast<int>(top.placed.cx),
+                 static_cast<int>(top.placed.cy));
+}
+
+void X11Presenter::onReparent(const XReparentEvent& event) {
+    TopLevel* top = tops_->findWindow(event.window);
+    if (top == nullptr) {
+        return;
+    }
+    if (event.parent == connection_->root()) {
+        top->frame = None;
+        top->frameFollowed = false;
+        return;
+    }
+    if (top->frame == event.parent) {
+        return;  // the same change, as the root reports it too
+    }
+    // Where the frame stands now: asked once, as it is a new window to us;
+    // its later moves come as events. The window keeps its place until the
+    // frame moves: the manager puts the frame where the window was.
+    ::Display* d = connection_->display();
+    top->frame = event.parent;
+    top->inFrameX = event.x;
+    top->inFrameY = event.y;
+    ErrorTrap trap(d);
+    ::Window root = None;
+    ::Window parent = None;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    top->frameFollowed =
+        XQueryTree(d, top->frame, &root, &parent, &children, &count) != 0 && parent == connection_->root();
+    if (children != nullptr) {
+        XFree(children);
+    }
+    ::Window child = None;
+    XTranslateCoordinates(d, top->frame, connection_->root(), 0, 0, &top->frameX, &top->frameY, &child);
+}
+
+void X11Presenter::placedByHost(TopLevel& top, int x, int yFromTop, int width, int height) {
+    Placement now = TopLevels::fromX(x, yFromTop, width, height, screen_.cy);
+    const Placement was = top.placed;  // a copy: placed changes below
     if (now.x == was.x && now.y == was.y && now.cx == was.cx && now.cy == was.cy) {
         return;
     }
-    top->placed = now;
-    top->pixels.resize(now.cx, now.cy);
+    top.placed = now;
+    top.resizePixels(now.cx, now.cy);
     ULONG fl = 0;
     if (now.x != was.x || now.y != was.y) {
         fl |= SWP_MOVE;
@@ -584,7 +673,7 @@ void X11Presenter::onConfigure(const XConfigureEvent& event) {
         fl |= SWP_SIZE;
     }
     AppliedFromHost scope;
-    WinSetWindowPos(top->hwnd, NULLHANDLE, now.x, now.y, now.cx, now.cy, fl);
+    WinSetWindowPos(top.hwnd, NULLHANDLE, now.x, now.y, now.cx, now.cy, fl);
 }
 
 void X11Presenter::onMapChange(::Window window, bool mapped) {
@@ -593,6 +682,10 @@ void X11Presenter::onMapChange(::Window window, bool mapped) {
         return;
     }
     top->mapped = mapped;
+    if (mapped && top->frameFollowed) {
+        placedByHost(*top, top->frameX + top->inFrameX, top->frameY + top->inFrameY,
+                     static_cast<int>(top->placed.cx), static_cast<int>(top->placed.cy));
+    }
     core::Window* w = coreWindow(top->hwnd);
     if (w == nullptr) {
         return;
@@ -687,9 +780,16 @@ void X11Presenter::windowCreated(HWND hwnd) {
         tops_->setTitle(top, fromDesktopText(w->text));
     }
     if (w->hasStyle(WS_VISIBLE) && !w->hasStyle(WS_MINIMIZED)) {
-        XMapWindow(connection_->display(), top.window);
+        map(top);
     }
     XFlush(connection_->display());
+}
+
+void X11Presenter::map(TopLevel& top) {
+    top.mapOnceSized = !top.hasSize();
+    if (!top.mapOnceSized) {
+        XMapWindow(connection_->display(), top.window);
+    }
 }
 
 void X11Presenter::windowDestroyed(HWND hwnd) {
@@ -721,6 +821,7 @@ void X11Presenter::windowPosChanged(HWND hwnd, const SWP& swp) {
         tops_->place(*top, at, screen_.cy);
     }
     if (swp.fl & SWP_HIDE) {
+        top->mapOnceSized = false;
         XUnmapWindow(d, top->window);
         if (top->mapped || top->iconic) {
             // A withdrawn window tells the manager so, by a synthetic unmap.
@@ -733,12 +834,15 @@ void X11Presenter::windowPosChanged(HWND hwnd, const SWP& swp) {
         top->iconic = false;
     }
     if (swp.fl & SWP_MINIMIZE) {
+        top->mapOnceSized = false;
         top->iconic = true;
         XIconifyWindow(d, top->window, connection_->screen());
     }
     if ((swp.fl & (SWP_SHOW | SWP_RESTORE)) && !(swp.fl & (SWP_HIDE | SWP_MINIMIZE))) {
         top->iconic = false;
-        XMapWindow(d, top->window);
+        map(*top);
+    } else if (top->mapOnceSized) {
+        map(*top);
     }
     if (swp.fl & SWP_ZORDER) {
         if (swp.hwndInsertBehind == HWND_TOP) {

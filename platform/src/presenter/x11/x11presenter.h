@@ -4,7 +4,8 @@
 // program's thread waits in waitForInput on the connection and its queue's
 // wake-up descriptor together, so X events and posts from other threads both
 // wake it; nothing else blocks. X events are turned into the desktop's
-// changes and input as they are read:
+// changes and input as they are read (keys for our own windows, one at a
+// time, as the program takes them):
 //
 //   our X windows     keys, mouse, exposure, moves by the window manager,
 //                     focus, the close button
@@ -18,6 +19,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -77,18 +79,28 @@ class X11Presenter : public Presenter {
     };
 
     void ensureStarted();
-    // Reads and handles every event that has arrived; false once the
-    // connection is lost.
-    bool handlePending();
+    // Reads and handles every event that has arrived, counting them in
+    // handled; false once the connection is lost.
+    bool handlePending(int* handled = nullptr);
     void handle(XEvent& event);
     void onGrabbedKey(const XKeyEvent& event);
     void onKey(const XKeyEvent& event, bool release);
+    // Hands on the keys typed ahead, each once the program has dealt with
+    // the one before.
+    void deliverTypedAhead();
     void onButton(const XButtonEvent& event, bool release);
     void onMotion(const XMotionEvent& event);
     void onConfigure(const XConfigureEvent& event);
+    void onFrameConfigure(TopLevel& top, const XConfigureEvent& event);
+    void onReparent(const XReparentEvent& event);
+    // The window stands at this place on the screen (X's way, from the top
+    // left): the desktop hears of it when that is news.
+    void placedByHost(TopLevel& top, int x, int yFromTop, int width, int height);
     void onClientMessage(const XClientMessageEvent& event);
     void onMapChange(::Window window, bool mapped);
     void onActiveWindow(::Window window);
+    // Maps a top-level window that is to show, or waits until it has a size.
+    void map(TopLevel& top);
     bool startMoveResize(TopLevel& top, HWND target, const XButtonEvent& event);
     void allowFrozen(int mode);
     void connectionLost();
@@ -107,6 +119,13 @@ class X11Presenter : public Presenter {
     HeldKeys held_;
     int xiOpcode_ = -1;
     Time lastUserTime_ = CurrentTime;
+
+    // Keys for our windows that came while the program was still busy with
+    // an earlier one, in the order typed: each goes to the window that has
+    // the focus when the program is ready for it, as a keyboard's queue
+    // does, so that Alt+F and then N typed quickly chooses from the menu
+    // that Alt+F opened.
+    std::deque<XKeyEvent> typedAhead_;
 
     // A grabbed press that still freezes the keyboard.
     bool frozen_ = false;

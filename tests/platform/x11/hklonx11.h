@@ -1,0 +1,61 @@
+// The real program HKL on the test's own X server and window manager: a
+// program folder of its own for each run, and the fixture that starts HKL
+// there and finds, waits for and answers its windows as a user would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "xserver.h"
+
+namespace hklx11 {
+
+using namespace std::chrono_literals;
+
+// Entries for the programs the tests start: "Alpha" and "Beta" by a prefix
+// of their titles, Gamma started when it does not run.
+extern const std::string kProfile;
+
+// HKL copied to a folder of its own with the platform and the hook beside
+// it, the profile, and a configuration folder for the platform.
+class ProgramFolder {
+  public:
+    ProgramFolder();
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    std::filesystem::path folder() const { return root_ / "program"; }
+    std::filesystem::path config() const { return root_ / "config"; }
+    std::filesystem::path program() const { return folder() / "HKL"; }
+
+  private:
+    std::filesystem::path root_;
+};
+
+class HklOnX11 : public ::testing::Test {
+  protected:
+    void SetUp() override;
+
+    // HKL on the X server (the environment's presenter, which is X11 with a
+    // display), from that folder.
+    pid_t startHkl(const ProgramFolder& folder);
+    // The managed window with this title of this process (any, with 0).
+    ::Window windowOf(pid_t pid, const std::string& title, std::chrono::milliseconds timeout = 5s);
+    ::Window xterm(const std::string& title);
+    // Answers one of the program's message boxes with Enter.
+    void answer(pid_t pid, const std::string& title);
+    bool becomesActive(::Window w, std::chrono::milliseconds timeout = 3s);
+    // HKL's hook is set once its own hot key brings it forward from another
+    // program's window.
+    bool hooked(::Window hkl, ::Window from);
+
+    std::unique_ptr<xtest::XServer> server_;
+    std::unique_ptr<xtest::Client> client_;
+};
+
+}  // namespace hklx11
