@@ -34,6 +34,9 @@ struct TopLevel {
     Placement placed;  // as last asked of X or reported by it
     bool mapped = false;
     bool iconic = false;
+    // In a frame of the window manager's: a real ConfigureNotify then counts
+    // from that frame, not from the root. Known in the order of the events.
+    bool reparented = false;
 };
 
 class TopLevels {

@@ -74,8 +74,8 @@ USHORT keyFlagsOf(unsigned state) {
 }
 
 // _NET_WM_ICON of a BMP resource: width, height, then ARGB pixels.
-std::vector<unsigned long> iconProperty(ULONG iconId) {
-    PCPMRESOURCE resource = PmFindResource(NULLHANDLE, RT_POINTER, iconId);
+std::vector<unsigned long> iconProperty(HMODULE hmod, ULONG iconId) {
+    PCPMRESOURCE resource = PmFindResource(hmod, RT_POINTER, iconId);
     if (resource == nullptr || resource->pv == nullptr) {
         return {};
     }
@@ -304,6 +304,12 @@ void X11Presenter::handle(XEvent& event) {
         case UnmapNotify:
             if (tops_->findWindow(event.xunmap.window) != nullptr) {
                 onMapChange(event.xunmap.window, false);
+                return;
+            }
+            break;
+        case ReparentNotify:
+            if (TopLevel* top = tops_->findWindow(event.xreparent.window)) {
+                top->reparented = event.xreparent.parent != connection_->root();
                 return;
             }
             break;
@@ -561,7 +567,7 @@ void X11Presenter::onConfigure(const XConfigureEvent& event) {
     }
     int x = event.x;
     int y = event.y;
-    if (!event.send_event) {
+    if (!event.send_event && top->reparented) {
         // A real event counts from the parent, which a reparenting manager
         // made a frame of its own: ask where that is on the screen.
         ::Window child = None;
@@ -570,7 +576,7 @@ void X11Presenter::onConfigure(const XConfigureEvent& event) {
                               &child);
     }
     Placement now = TopLevels::fromX(x, y, event.width, event.height, screen_.cy);
-    const Placement& was = top->placed;
+    const Placement was = top->placed;  // a copy: placed changes below
     if (now.x == was.x && now.y == was.y && now.cx == was.cx && now.cy == was.cy) {
         return;
     }
@@ -621,8 +627,10 @@ void X11Presenter::onClientMessage(const XClientMessageEvent& event) {
         return;
     }
     if (static_cast<Atom>(event.data.l[0]) == a.wmDeleteWindow) {
-        // The window manager's close button: the window decides.
-        WinPostMsg(top->hwnd, WM_CLOSE, nullptr, nullptr);
+        // The window manager's close button, as the system menu's Close: to
+        // the client when there is one, and the window decides.
+        HWND client = WinWindowFromID(top->hwnd, FID_CLIENT);
+        WinPostMsg(client != NULLHANDLE ? client : top->hwnd, WM_CLOSE, nullptr, nullptr);
     }
 }
 
@@ -762,9 +770,9 @@ void X11Presenter::windowTextChanged(HWND hwnd, std::string_view utf8) {
     }
 }
 
-void X11Presenter::windowIconChanged(HWND hwnd, ULONG iconId) {
+void X11Presenter::windowIconChanged(HWND hwnd, HMODULE hmod, ULONG iconId) {
     if (TopLevel* top = tops_->find(hwnd); top != nullptr && !connection_->lost()) {
-        tops_->setIcon(*top, iconId != 0 ? iconProperty(iconId) : std::vector<unsigned long>{});
+        tops_->setIcon(*top, iconId != 0 ? iconProperty(hmod, iconId) : std::vector<unsigned long>{});
         XFlush(connection_->display());
     }
 }
