@@ -54,6 +54,21 @@ core::Window* coreWindow(HWND hwnd) {
     return core::desktop().find(hwnd);
 }
 
+// A menu pop-up opened from this top-level window, or from a pop-up of it.
+bool isMenuOpenedFrom(HWND menu, HWND top) {
+    for (int depth = 0; depth < 16; ++depth) {
+        core::Window* w = coreWindow(menu);
+        if (w == nullptr || !w->isClass(WC_MENU) || w->parent != HWND_DESKTOP) {
+            return false;
+        }
+        menu = core::desktop().topLevelOf(w->owner);
+        if (menu == top) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isHost(HWND hwnd) {
     core::Window* w = coreWindow(hwnd);
     return w != nullptr && core::isHostWindow(*w);
@@ -650,6 +665,12 @@ void X11Presenter::onActiveWindow(::Window window) {
         }
     }
     if (core::desktop().active() == hwnd) {
+        return;
+    }
+    if (hwnd != NULLHANDLE && isMenuOpenedFrom(core::desktop().active(), hwnd)) {
+        // Our pop-ups are no windows of the manager's: its news that the
+        // window a pop-up came from is active (the click that opened it)
+        // must not close the menu.
         return;
     }
     AppliedFromHost scope;
