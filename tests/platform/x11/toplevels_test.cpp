@@ -171,7 +171,16 @@ class TopLevelWindows : public xtest::X11Desktop {
         for (HWND hwnd : windows_) {
             WinDestroyWindow(hwnd);
         }
-        pumpUntil([] { return false; }, 50ms);
+        // Until the manager has let them go: a frame of its own left on the
+        // screen a moment longer would take the next test's clicks.
+        EXPECT_TRUE(pumpUntil([&] {
+            for (::Window w : client().clientList()) {
+                if (client().pidOf(w) == ::getpid()) {
+                    return false;
+                }
+            }
+            return true;
+        }));
         gInModal = nullptr;
     }
 
@@ -308,6 +317,11 @@ class TopLevelWindows : public xtest::X11Desktop {
     bool standsAt(::Window w, LONG x, LONG y, LONG cx, LONG cy) {
         auto g = geometry(w);
         return g.x == x && g.y == screenHeight_ - y - cy && g.width == cx && g.height == cy;
+    }
+    // X and the platform agree where the window is, or a click would land
+    // in the wrong place.
+    bool settlesAt(::Window w, HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
+        return pumpUntil([&] { return standsAt(w, x, y, cx, cy) && isAt(hwnd, x, y, cx, cy); });
     }
     static bool isAt(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
         SWP s = pos(hwnd);
@@ -572,7 +586,7 @@ TEST_F(TopLevelWindows, DraggingTheTitleBarMovesTheFrameThroughTheManager) {
     HWND f = frame("Dragged", 200, 200, 300, 200);
     ::Window w = managed("Dragged");
     ASSERT_NE(w, None);
-    ASSERT_TRUE(pumpUntil([&] { return standsAt(w, 200, 200, 300, 200); })) << describe(w, f);
+    ASSERT_TRUE(settlesAt(w, f, 200, 200, 300, 200)) << describe(w, f);
     HWND title = WinWindowFromID(f, FID_TITLEBAR);
     ASSERT_NE(title, NULLHANDLE);
     SWP t = pos(title);
@@ -595,9 +609,7 @@ TEST_F(TopLevelWindows, ClicksArriveAtTheirWindowCountedUpFromItsLowerLeft) {
     HWND c = clientOf(f);
     ::Window w = managed("Clicked");
     ASSERT_NE(w, None);
-    // Both agree where it is, or a click would land in the wrong place.
-    ASSERT_TRUE(pumpUntil([&] { return standsAt(w, 150, 150, 300, 200) && isAt(f, 150, 150, 300, 200); }))
-        << describe(w, f);
+    ASSERT_TRUE(settlesAt(w, f, 150, 150, 300, 200)) << describe(w, f);
     pumpUntil([] { return false; }, 100ms);
     ASSERT_TRUE(standsAt(w, 150, 150, 300, 200) && isAt(f, 150, 150, 300, 200)) << describe(w, f);
     gLog.bind(1, c);
@@ -632,16 +644,23 @@ TEST_F(TopLevelWindows, TwoClicksWithinTheDoubleClickTimeAreADoubleClick) {
     HWND c = clientOf(f);
     ::Window w = managed("Double");
     ASSERT_NE(w, None);
-    ASSERT_TRUE(pumpUntil([&] { return standsAt(w, 150, 150, 300, 200); })) << describe(w, f);
+    ASSERT_TRUE(settlesAt(w, f, 150, 150, 300, 200)) << describe(w, f);
     gLog.bind(1, c);
     POINTL s = onScreen(c, 50, 50);
+    // One click first, which the manager takes to activate the window, and
+    // the double-click time after it: under load, a pair of clicks on a
+    // window it had not yet activated once came to us as one.
+    const auto dblclk = std::chrono::milliseconds(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
+    clickAt(s.x, s.y);
+    ASSERT_TRUE(pumpUntil([] { return countOf(WM_BUTTON1UP) == 1; }));
+    pumpUntil([] { return false; }, dblclk + 50ms);
+    gLog.clear();
     clickAt(s.x, s.y);
     clickAt(s.x, s.y);
     ASSERT_TRUE(pumpUntil([] { return countOf(WM_BUTTON1UP) == 2; })) << gLog.entries().size() << " logged";
     EXPECT_SEQUENCE(gLog, {WM_BUTTON1DOWN, kPosted, 1}, {WM_BUTTON1UP, kPosted, 1},
                     {WM_BUTTON1DBLCLK, kPosted, 1}, {WM_BUTTON1UP, kPosted, 1});
     // Further apart than the double-click time: two single clicks.
-    const auto dblclk = std::chrono::milliseconds(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
     pumpUntil([] { return false; }, dblclk + 50ms);
     gLog.clear();
     clickAt(s.x, s.y);
@@ -659,7 +678,7 @@ TEST_F(TopLevelWindows, TheDisabledOwnerOfAModalDialogTakesNoClick) {
     HWND c = clientOf(f);
     ::Window w = managed("Modal owner");
     ASSERT_NE(w, None);
-    ASSERT_TRUE(pumpUntil([&] { return standsAt(w, 50, 300, 300, 200); })) << describe(w, f);
+    ASSERT_TRUE(settlesAt(w, f, 50, 300, 300, 200)) << describe(w, f);
     gLog.bind(1, f);
     gLog.bind(2, c);
     bool ownerEnabled = true;
@@ -671,7 +690,7 @@ TEST_F(TopLevelWindows, TheDisabledOwnerOfAModalDialogTakesNoClick) {
         WinSetWindowPos(dlg, NULLHANDLE, 600, 100, 200, 120, SWP_MOVE | SWP_SIZE);
         ::Window dw = managed("Modal");
         ASSERT_NE(dw, None);
-        ASSERT_TRUE(pumpUntil([&] { return standsAt(dw, 600, 100, 200, 120); })) << describe(dw, dlg);
+        ASSERT_TRUE(settlesAt(dw, dlg, 600, 100, 200, 120)) << describe(dw, dlg);
         ownerEnabled = WinIsWindowEnabled(f) != FALSE;
         gLog.clear();
         POINTL owner = onScreen(c, 100, 100);
