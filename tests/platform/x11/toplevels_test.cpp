@@ -624,6 +624,46 @@ TEST_F(TopLevelWindows, DraggingTheTitleBarMovesTheFrameThroughTheManager) {
         << describe(w, f);
 }
 
+TEST_F(TopLevelWindows, WithoutAManagerTheDragIsOurs) {
+    server().stopWindowManager();
+    struct Restart {
+        ~Restart() { EXPECT_TRUE(server().startWindowManager()); }
+    } restart;
+    HWND f = frame("Dragged alone", 200, 200, 300, 200);
+    ::Window w = None;
+    ASSERT_TRUE(pumpUntil([&] { return (w = rootChildTitled("Dragged alone")) != None; }));
+    ASSERT_TRUE(settlesAt(w, f, 200, 200, 300, 200)) << describe(w, f);
+    // Where the drag starts (the frame's own coordinates), how far it goes
+    // (the platform's way up), and where the frame is after it.
+    const struct {
+        const char* what;
+        LONG fromX, fromY, dx, dy;
+        LONG x, y, cx, cy;
+    } drags[] = {
+        {"the title bar", 150, 190, 60, -30, 260, 170, 300, 200},
+        {"the right border", 298, 100, 40, 0, 260, 170, 340, 200},
+        {"the top border", 150, 198, 0, 25, 260, 170, 340, 225},
+        {"the lower left corner", 1, 1, -20, -10, 240, 160, 360, 235},
+    };
+    for (const auto& d : drags) {
+        POINTL start = onScreen(f, d.fromX, d.fromY);
+        moveTo(start.x, start.y);
+        button(1, true);
+        pumpUntil([] { return false; }, 50ms);
+        for (int step = 1; step <= 5; ++step) {
+            moveTo(start.x + d.dx * step / 5, start.y + d.dy * step / 5);
+            pumpUntil([] { return false; }, 20ms);
+        }
+        button(1, false);
+        EXPECT_TRUE(settlesAt(w, f, d.x, d.y, d.cx, d.cy)) << d.what << ": " << describe(w, f);
+        pumpUntil([] { return false; }, 50ms);
+    }
+    // The drag ended with the release: the pointer moves on, the frame stays.
+    moveTo(500, 500);
+    pumpUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(isAt(f, 240, 160, 360, 235)) << describe(w, f);
+}
+
 TEST_F(TopLevelWindows, ClicksArriveAtTheirWindowCountedUpFromItsLowerLeft) {
     HWND f = frame("Clicked", 150, 150, 300, 200);
     HWND c = clientOf(f);
