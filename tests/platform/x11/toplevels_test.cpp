@@ -31,6 +31,21 @@ constexpr ULONG kDialogId = 258;
 constexpr ULONG kModalId = 259;
 constexpr ULONG UM_RUN = WM_USER + 1;
 
+// Titles in code page 850, as the platform keeps them, and in UTF-8, as X
+// has them.
+constexpr const char* kGruesse850 =
+    "Gr\x81\xe1"
+    "e";
+constexpr const char* kGruesseUtf8 =
+    "Gr\xc3\xbc\xc3\x9f"
+    "e";
+constexpr const char* kStrasse850 =
+    "Stra\xe1"
+    "e \x84";
+constexpr const char* kStrasseUtf8 =
+    "Stra\xc3\x9f"
+    "e \xc3\xa4";
+
 // A 3 x 2 icon, every pixel its own colour, stored bottom row first as a
 // BMP file has it.
 std::vector<std::uint8_t> iconBmp() {
@@ -388,21 +403,11 @@ class TopLevelWindows : public xtest::X11Desktop {
 };
 
 TEST_F(TopLevelWindows, AFrameNamesItselfAndAsksForNoDecoration) {
-    HWND f = frame(
-        "Gr\x81\xe1"
-        "e",
-        100, 100, 300, 200, FCF_ICON);
-    ::Window w = managed(
-        "Gr\xc3\xbc\xc3\x9f"
-        "e");
+    HWND f = frame(kGruesse850, 100, 100, 300, 200, FCF_ICON);
+    ::Window w = managed(kGruesseUtf8);
     ASSERT_NE(w, None) << "no managed window with the UTF-8 title";
-    EXPECT_EQ(netWmName(w),
-              "Gr\xc3\xbc\xc3\x9f"
-              "e");
-    EXPECT_EQ(wmName(w),
-              "Gr\xc3\xbc\xc3\x9f"
-              "e")
-        << "WM_NAME for the tools that read only that";
+    EXPECT_EQ(netWmName(w), kGruesseUtf8);
+    EXPECT_EQ(wmName(w), kGruesseUtf8) << "WM_NAME for the tools that read only that";
     auto [name, cls] = wmClass(w);
     EXPECT_FALSE(name.empty());
     EXPECT_FALSE(cls.empty());
@@ -425,20 +430,10 @@ TEST_F(TopLevelWindows, AFrameNamesItselfAndAsksForNoDecoration) {
     EXPECT_FALSE(a.override_redirect);
 
     // The title follows the window's text.
-    ASSERT_TRUE(WinSetWindowText(f,
-                                 "Stra\xe1"
-                                 "e \x84"));
-    EXPECT_TRUE(pumpUntil([&] {
-        return netWmName(w) ==
-               "Stra\xc3\x9f"
-               "e \xc3\xa4";
-    })) << netWmName(w);
-    EXPECT_EQ(wmName(w),
-              "Stra\xc3\x9f"
-              "e \xc3\xa4");
-    EXPECT_EQ(client().title(w),
-              "Stra\xc3\x9f"
-              "e \xc3\xa4");
+    ASSERT_TRUE(WinSetWindowText(f, kStrasse850));
+    EXPECT_TRUE(pumpUntil([&] { return netWmName(w) == kStrasseUtf8; })) << netWmName(w);
+    EXPECT_EQ(wmName(w), kStrasseUtf8);
+    EXPECT_EQ(client().title(w), kStrasseUtf8);
 }
 
 TEST_F(TopLevelWindows, AFramesIconIsItsNetWmIcon) {
