@@ -292,7 +292,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
     }
     if (auto* state = pm::controls::frameState(frame)) {
         state->iconId = (fl & FCF_ICON) ? idResources : 0;
-        pm::core::desktop().noteIcon(frame, state->iconId);
+        pm::core::desktop().noteIcon(frame, hmod, state->iconId);
     }
     if (pszClientClass != nullptr && *pszClientClass != '\0') {
         HWND client = WinCreateWindow(frame, pszClientClass, nullptr, flClientStyle | WS_VISIBLE, 0, 0, 0, 0,

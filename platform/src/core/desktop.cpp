@@ -115,11 +115,11 @@ void Desktop::endPlacement() {
     }
 }
 
-void Desktop::noteIcon(HWND hwnd, ULONG iconId) {
+void Desktop::noteIcon(HWND hwnd, HMODULE hmod, ULONG iconId) {
     Window* w = find(hwnd);
     if (w != nullptr && w->parent == HWND_DESKTOP) {
         if (presenter::Presenter* p = listener()) {
-            p->windowIconChanged(hwnd, iconId);
+            p->windowIconChanged(hwnd, hmod, iconId);
         }
     }
 }

@@ -62,8 +62,9 @@ class Desktop {
     void notePlacement(HWND hwnd, ULONG fl);
     void beginPlacement() { ++placementDepth_; }
     void endPlacement();
-    // The icon of a frame changed (resource id, 0 for none).
-    void noteIcon(HWND hwnd, ULONG iconId);
+    // The icon of a frame changed: a resource of hmod (NULLHANDLE: the
+    // program), id 0 for none.
+    void noteIcon(HWND hwnd, HMODULE hmod, ULONG iconId);
     // The text of a window changed; cp850 is the text as the window keeps it.
     void noteText(HWND hwnd, std::string_view cp850);
 

@@ -76,9 +76,9 @@ class PM_PRESENTER_API Presenter {
     // activeChanged; the raise that goes with it as SWP_ZORDER.
     virtual void windowPosChanged(HWND /*hwnd*/, const SWP& /*swp*/) {}
     virtual void windowTextChanged(HWND /*hwnd*/, std::string_view /*utf8*/) {}
-    // The icon a frame shows (WM_SETICON, FCF_ICON): a resource id of the
-    // module it came from, 0 for none.
-    virtual void windowIconChanged(HWND /*hwnd*/, ULONG /*iconId*/) {}
+    // The icon a frame shows (WM_SETICON, FCF_ICON): a resource of the module
+    // it came from (NULLHANDLE: the program), id 0 for none.
+    virtual void windowIconChanged(HWND /*hwnd*/, HMODULE /*hmod*/, ULONG /*iconId*/) {}
 
     // --- what the core tells: any window ------------------------------------------
 

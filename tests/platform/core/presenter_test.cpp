@@ -56,8 +56,8 @@ class StubPresenter : public pm::presenter::Presenter {
     void windowTextChanged(HWND hwnd, std::string_view utf8) override {
         log("text " + n(hwnd) + " " + std::string(utf8));
     }
-    void windowIconChanged(HWND hwnd, ULONG id) override {
-        log("icon " + n(hwnd) + " " + std::to_string(id));
+    void windowIconChanged(HWND hwnd, HMODULE hmod, ULONG id) override {
+        log("icon " + n(hwnd) + " of module " + std::to_string(hmod) + " " + std::to_string(id));
     }
     void activeChanged(HWND from, HWND to) override { log("active " + n(from) + " -> " + n(to)); }
     void focusChanged(HWND from, HWND to) override { log("focus " + n(from) + " -> " + n(to)); }
@@ -257,7 +257,7 @@ TEST_F(PresenterCallsTest, CreationTextFocusActivationCaptureAndDestructionEachR
 
 TEST_F(PresenterCallsTest, AFrameWithAnIconTellsTheIcon) {
     ULONG fl = FCF_TITLEBAR | FCF_ICON;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, nullptr, "Title", 0, NULLHANDLE, 42, nullptr);
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, nullptr, "Title", 0, 7, 42, nullptr);
     ASSERT_NE(frame, NULLHANDLE);
     Calls calls = stub->take();
     ASSERT_FALSE(calls.empty());
@@ -265,7 +265,7 @@ TEST_F(PresenterCallsTest, AFrameWithAnIconTellsTheIcon) {
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                             [](const std::string& c) { return c.rfind("icon", 0) == 0; }),
               1);
-    EXPECT_EQ(calls.back().substr(calls.back().size() - 3), " 42");
+    EXPECT_EQ(calls.back().substr(calls.back().size() - 15), " of module 7 42") << "the module it came from";
 }
 
 TEST_F(PresenterCallsTest, AnInvalidatedRectangleReachesItOnceForEachWindowItCovers) {

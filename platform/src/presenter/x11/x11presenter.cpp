@@ -54,6 +54,21 @@ core::Window* coreWindow(HWND hwnd) {
     return core::desktop().find(hwnd);
 }
 
+// A menu pop-up opened from this top-level window, or from a pop-up of it.
+bool isMenuOpenedFrom(HWND menu, HWND top) {
+    for (int depth = 0; depth < 16; ++depth) {
+        core::Window* w = coreWindow(menu);
+        if (w == nullptr || !w->isClass(WC_MENU) || w->parent != HWND_DESKTOP) {
+            return false;
+        }
+        menu = core::desktop().topLevelOf(w->owner);
+        if (menu == top) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isHost(HWND hwnd) {
     core::Window* w = coreWindow(hwnd);
     return w != nullptr && core::isHostWindow(*w);
@@ -74,8 +89,8 @@ USHORT keyFlagsOf(unsigned state) {
 }
 
 // _NET_WM_ICON of a BMP resource: width, height, then ARGB pixels.
-std::vector<unsigned long> iconProperty(ULONG iconId) {
-    PCPMRESOURCE resource = PmFindResource(NULLHANDLE, RT_POINTER, iconId);
+std::vector<unsigned long> iconProperty(HMODULE hmod, ULONG iconId) {
+    PCPMRESOURCE resource = PmFindResource(hmod, RT_POINTER, iconId);
     if (resource == nullptr || resource->pv == nullptr) {
         return {};
     }
@@ -714,8 +729,10 @@ void X11Presenter::onClientMessage(const XClientMessageEvent& event) {
         return;
     }
     if (static_cast<Atom>(event.data.l[0]) == a.wmDeleteWindow) {
-        // The window manager's close button: the window decides.
-        WinPostMsg(top->hwnd, WM_CLOSE, nullptr, nullptr);
+        // The window manager's close button, as the system menu's Close: to
+        // the client when there is one, and the window decides.
+        HWND client = WinWindowFromID(top->hwnd, FID_CLIENT);
+        WinPostMsg(client != NULLHANDLE ? client : top->hwnd, WM_CLOSE, nullptr, nullptr);
     }
 }
 
@@ -735,6 +752,12 @@ void X11Presenter::onActiveWindow(::Window window) {
         }
     }
     if (core::desktop().active() == hwnd) {
+        return;
+    }
+    if (hwnd != NULLHANDLE && isMenuOpenedFrom(core::desktop().active(), hwnd)) {
+        // Our pop-ups are no windows of the manager's: its news that the
+        // window a pop-up came from is active (the click that opened it)
+        // must not close the menu.
         return;
     }
     AppliedFromHost scope;
@@ -866,9 +889,9 @@ void X11Presenter::windowTextChanged(HWND hwnd, std::string_view utf8) {
     }
 }
 
-void X11Presenter::windowIconChanged(HWND hwnd, ULONG iconId) {
+void X11Presenter::windowIconChanged(HWND hwnd, HMODULE hmod, ULONG iconId) {
     if (TopLevel* top = tops_->find(hwnd); top != nullptr && !connection_->lost()) {
-        tops_->setIcon(*top, iconId != 0 ? iconProperty(iconId) : std::vector<unsigned long>{});
+        tops_->setIcon(*top, iconId != 0 ? iconProperty(hmod, iconId) : std::vector<unsigned long>{});
         XFlush(connection_->display());
     }
 }

@@ -47,7 +47,7 @@ class X11Presenter : public Presenter {
     void windowDestroyed(HWND hwnd) override;
     void windowPosChanged(HWND hwnd, const SWP& swp) override;
     void windowTextChanged(HWND hwnd, std::string_view utf8) override;
-    void windowIconChanged(HWND hwnd, ULONG iconId) override;
+    void windowIconChanged(HWND hwnd, HMODULE hmod, ULONG iconId) override;
     void activeChanged(HWND oldActive, HWND newActive) override;
 
     graphics::Framebuffer* framebuffer(HWND topLevel) override;
