@@ -4,7 +4,9 @@
 //   (a) HKL with a profile of many entries, the target window among many;
 //   (b) the floor: a bare client that grabs the same combinations on the
 //       root, knows the targets beforehand and, on a press, sends the
-//       _NET_ACTIVE_WINDOW message itself;
+//       _NET_ACTIVE_WINDOW message itself; (b2) the same with a synchronous
+//       grab that it ends at the press, as a client must that may hand a
+//       key on (HKL does);
 //   (c) sxhkd running "wmctrl -a TITLE" on those combinations (skipped
 //       when sxhkd or wmctrl is not installed).
 // Two targets, each with its own key (Ctrl+Shift+T and Ctrl+Shift+Y), are
@@ -19,7 +21,7 @@
 //
 // Without sizes it measures 1,000 entries with 200 windows, then 10 entries
 // with 10 windows, in the same server session. The same program, started
-// with --windows or --floor, is the helper that holds the windows and the
+// with --windows, --floor or --floor-sync, is the helper that holds the windows and the
 // floor's client.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -123,8 +125,11 @@ int holdWindows(int count) {
 }
 
 // Grabs the combinations on the root and, on a press, asks the manager to
-// activate the window that belongs to it, as a pager does.
-int floorClient(const std::array<::Window, 2>& targets) {
+// activate the window that belongs to it, as a pager does. With a
+// synchronous grab it ends the grab first, as a client must that decides
+// per key whether to take it or hand it on (HKL does): the price of that
+// choice, measured apart.
+int floorClient(const std::array<::Window, 2>& targets, bool synchronous) {
     XSetErrorHandler(ignoreErrors);
     ::Display* d = XOpenDisplay(nullptr);
     if (d == nullptr) {
@@ -137,7 +142,7 @@ int floorClient(const std::array<::Window, 2>& targets) {
     for (size_t k = 0; k < kKeys.size(); ++k) {
         codes[k] = XKeysymToKeycode(d, XStringToKeysym(kKeys[k].keysym));
         for (unsigned m : {cs, cs | LockMask, cs | Mod2Mask, cs | LockMask | Mod2Mask}) {
-            XGrabKey(d, codes[k], m, root, False, GrabModeAsync, GrabModeAsync);
+            XGrabKey(d, codes[k], m, root, False, GrabModeAsync, synchronous ? GrabModeSync : GrabModeAsync);
         }
     }
     XFlush(d);
@@ -150,6 +155,9 @@ int floorClient(const std::array<::Window, 2>& targets) {
         const auto k = std::find(codes.begin(), codes.end(), e.xkey.keycode);
         if (k == codes.end()) {
             continue;
+        }
+        if (synchronous) {
+            XUngrabKeyboard(d, e.xkey.time);
         }
         XEvent m{};
         m.xclient.type = ClientMessage;
@@ -347,6 +355,9 @@ class Bench {
         std::optional<Spread> b = measure(
             "(b) floor",
             server_.spawn({self_, "--floor", std::to_string(targets_[0]), std::to_string(targets_[1])}));
+        std::optional<Spread> b2 = measure(
+            "(b2) floor, sync grab",
+            server_.spawn({self_, "--floor-sync", std::to_string(targets_[0]), std::to_string(targets_[1])}));
         std::optional<Spread> c;
         if (onPath("sxhkd") && onPath("wmctrl")) {
             c = measure("(c) sxhkd + wmctrl", startSxhkd(titles));
@@ -356,6 +367,9 @@ class Bench {
         }
         if (a && b) {
             std::printf("a/b %.2f", a->median / b->median);
+            if (b2) {
+                std::printf("   a/b2 %.2f", a->median / b2->median);
+            }
             if (c) {
                 std::printf("   c/a %.2f", c->median / a->median);
             }
@@ -505,9 +519,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--windows") == 0) {
         return holdWindows(std::atoi(argv[2]));
     }
-    if (argc == 4 && std::strcmp(argv[1], "--floor") == 0) {
+    if (argc == 4 && (std::strcmp(argv[1], "--floor") == 0 || std::strcmp(argv[1], "--floor-sync") == 0)) {
         return floorClient({static_cast<::Window>(std::strtoul(argv[2], nullptr, 10)),
-                            static_cast<::Window>(std::strtoul(argv[3], nullptr, 10))});
+                            static_cast<::Window>(std::strtoul(argv[3], nullptr, 10))},
+                           std::strcmp(argv[1], "--floor-sync") == 0);
     }
     if (argc != 1 && argc != 2 && argc != 4) {
         return usage();
