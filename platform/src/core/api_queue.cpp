@@ -5,6 +5,7 @@
 // the caller never sees it.
 #include "core/builtin.h"
 #include "core/desktop.h"
+#include "core/input.h"
 #include "core/paint.h"
 
 using pm::core::desktop;
@@ -53,6 +54,11 @@ bool takePaint(QMSG& out, HWND hwnd, ULONG first, ULONG last, bool remove) {
 // Takes the next message that passes the filter and the hooks.
 bool takeMessage(pm::core::MessageQueue& queue, QMSG& out, HWND hwnd, ULONG first, ULONG last, bool remove) {
     while (queue.take(out, hwnd, first, last, remove)) {
+        if (remove) {
+            // From here on the thread acts on what the message came from,
+            // the hooks included.
+            queue.setInputTime(out.reserved);
+        }
         if (!remove || !desktop().runInputHooks(queue.hab(), out)) {
             return true;
         }
@@ -128,6 +134,7 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
     q.mp1 = mp1;
     q.mp2 = mp2;
     q.time = desktop().presenter().now();
+    q.reserved = pm::core::currentInputTime();
     queue->post(q);
     return TRUE;
 }

@@ -17,6 +17,10 @@ KeyVerdict offerKey(HWND target, const core::KeyEvent& key) {
     return core::deliverKeyTo(target, key);
 }
 
+Time inputTimeNow() {
+    return core::currentInputTime();
+}
+
 HWND addHostWindow(const std::string& title, bool visible, PID pid) {
     return core::createHostWindow(title, visible, pid);
 }

@@ -133,7 +133,7 @@ X11Presenter::X11Presenter(std::unique_ptr<Connection> connection)
     // front.
     host::setStartupIdSource([this] {
         return "HKL" + std::to_string(::getpid()) + "-" + std::to_string(++startupCount_) + "_TIME" +
-               std::to_string(lastUserTime_);
+               std::to_string(requestTime());
     });
 }
 
@@ -153,6 +153,14 @@ void X11Presenter::ensureStarted() {
     }
     mirrorStarted_ = true;
     hosts_->start();
+}
+
+Time X11Presenter::requestTime() const {
+    // The time of the input that led to the request, not of the latest: a
+    // request that comes late, after the user went on elsewhere, is then
+    // older than what the user did since, and the manager lets that stand.
+    Time cause = inputTimeNow();
+    return cause != CurrentTime ? cause : lastUserTime_;
 }
 
 ULONG X11Presenter::now() const {
@@ -331,11 +339,12 @@ void X11Presenter::handle(XEvent& event) {
 }
 
 ::Window X11Presenter::focusedClient() {
-    if (hosts_->windowManagerRunning()) {
+    if (hosts_->windowManagerRunning() && hosts_->activeWindow() != None) {
         return hosts_->activeWindow();
     }
-    // Without a manager the focus is wherever a client put it: find the
-    // child of the root that holds it.
+    // Without a manager the focus is wherever a client put it, and a manager
+    // names no active window while it moves the focus: find the child of
+    // the root (or the managed client) that holds it.
     ::Display* d = connection_->display();
     ::Window focus = None;
     int revert = 0;
@@ -396,10 +405,19 @@ void X11Presenter::onGrabbedKey(const XKeyEvent& event) {
     lastUserTime_ = event.time;
     frozen_ = true;
     frozenTime_ = event.time;
+    HandlingInput input(static_cast<ULONG>(event.time));
     const bool repeat = held_.press(event.keycode);
     core::KeyEvent key = keyEventFor(lookupKeySym(connection_->display(), event.keycode, event.state),
                                      event.keycode, event.state, false, repeat);
-    HWND target = focusTargetFor(focusedClient());
+    ::Window fc = focusedClient();
+    if (hosts_->findWindow(fc) != nullptr) {
+        // The key went to that application, whatever the desktop believes:
+        // a request of ours to bring a window of ours forward that the
+        // manager refused would otherwise leave ours active for good, and
+        // the next request for it would change nothing to ask for.
+        onActiveWindow(fc);
+    }
+    HWND target = focusTargetFor(fc);
     if (target == NULLHANDLE) {
         allowFrozen(ReplayKeyboard);  // no window of the desktop has the focus
         return;
@@ -422,6 +440,7 @@ void X11Presenter::onKey(const XKeyEvent& event, bool release) {
         return;
     }
     lastUserTime_ = event.time;
+    HandlingInput input(static_cast<ULONG>(event.time));
     bool repeat = false;
     if (release) {
         held_.release(event.keycode);
@@ -439,6 +458,7 @@ void X11Presenter::onButton(const XButtonEvent& event, bool release) {
         return;
     }
     lastUserTime_ = event.time;
+    HandlingInput input(static_cast<ULONG>(event.time));
     const LONG x = event.x_root;
     const LONG y = screenY(event.y_root);
     const USHORT flags = keyFlagsOf(event.state);
@@ -777,7 +797,7 @@ void X11Presenter::activeChanged(HWND /*oldActive*/, HWND newActive) {
     ::Display* d = connection_->display();
     if (hosts_->windowManagerRunning()) {
         sendNetMessage(top->window, connection_->atoms().netActiveWindow, kSourcePager,
-                       static_cast<long>(lastUserTime_), 0);
+                       static_cast<long>(requestTime()), 0);
     } else {
         XRaiseWindow(d, top->window);
         if (top->mapped) {
@@ -840,9 +860,9 @@ bool X11Presenter::activateHostWindow(HWND host) {
         // raised, and stays where the focus is.
         if (desktop >= 0 && desktop != hosts_->currentDesktop()) {
             sendNetMessage(connection_->root(), a.netCurrentDesktop, desktop,
-                           static_cast<long>(lastUserTime_), 0);
+                           static_cast<long>(requestTime()), 0);
         }
-        sendNetMessage(window, a.netActiveWindow, kSourcePager, static_cast<long>(lastUserTime_), 0);
+        sendNetMessage(window, a.netActiveWindow, kSourcePager, static_cast<long>(requestTime()), 0);
     } else {
         XMapRaised(d, window);
         if (takesInput) {

@@ -97,6 +97,8 @@ class X11Presenter : public Presenter {
     ::Window focusedClient();
     void sendNetMessage(::Window window, Atom type, long l0, long l1, long l2, long l3 = 0);
     LONG screenY(int rootY) const { return screen_.cy - 1 - rootY; }
+    // The server time that a request to the host made now carries.
+    Time requestTime() const;
 
     std::unique_ptr<Connection> connection_;
     ScreenSize screen_;
