@@ -54,12 +54,16 @@ bool takePaint(QMSG& out, HWND hwnd, ULONG first, ULONG last, bool remove) {
 // Takes the next message that passes the filter and the hooks.
 bool takeMessage(pm::core::MessageQueue& queue, QMSG& out, HWND hwnd, ULONG first, ULONG last, bool remove) {
     while (queue.take(out, hwnd, first, last, remove)) {
-        if (remove) {
-            // From here on the thread acts on what the message came from,
-            // the hooks included.
-            queue.setInputTime(out.reserved);
+        if (!remove) {
+            return true;
         }
-        if (!remove || !desktop().runInputHooks(queue.hab(), out)) {
+        // The hooks act on what the message came from: what they post
+        // carries it on.
+        const ULONG outer = queue.inputTime();
+        queue.setInputTime(out.reserved);
+        const bool consumed = desktop().runInputHooks(queue.hab(), out);
+        queue.setInputTime(outer);
+        if (!consumed) {
             return true;
         }
     }
@@ -117,6 +121,8 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
     if (w == nullptr) {
         return nullptr;
     }
+    // Its procedure acts on the input the message came from, until it returns.
+    pm::core::InputTimeScope input(pqmsg->reserved);
     return desktop().callWindowProc(*w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, pm::core::Delivery::Posted);
 }
 

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -126,7 +127,10 @@ X11Presenter::X11Presenter(std::unique_ptr<Connection> connection)
     XSelectInput(d, connection_->root(), PropertyChangeMask | SubstructureNotifyMask);
     tops_ = std::make_unique<TopLevels>(*connection_);
     hosts_ = std::make_unique<HostMirror>(*connection_, [this](::Window w) { return tops_->isOurs(w); });
-    hosts_->setActiveListener([this](::Window w) { onActiveWindow(w); });
+    hosts_->setActiveListener([this](::Window w) {
+        noteHostActivation(w);
+        onActiveWindow(w);
+    });
     grabs_ = std::make_unique<KeyGrabs>(d, connection_->root());
     // Programs we start carry a startup id with the time of the key that
     // started them, so that the manager lets their first window come up in
@@ -171,6 +175,12 @@ ULONG X11Presenter::now() const {
 
 bool X11Presenter::handlePending() {
     ::Display* d = connection_->display();
+    if (resyncActive_ && !connection_->lost()) {
+        // A late request of ours was not made: the desktop goes back to the
+        // window the user went to.
+        resyncActive_ = false;
+        onActiveWindow(hosts_->activeWindow());
+    }
     while (!connection_->lost() && XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
@@ -335,7 +345,28 @@ void X11Presenter::handle(XEvent& event) {
         default:
             break;
     }
+    if (event.type == PropertyNotify && event.xproperty.window == connection_->root() &&
+        event.xproperty.atom == connection_->atoms().netActiveWindow) {
+        activeChangedAt_ = event.xproperty.time;
+    }
     hosts_->handle(event);
+}
+
+void X11Presenter::noteHostActivation(::Window window) {
+    if (hosts_->findWindow(window) == nullptr) {
+        return;
+    }
+    // Since when the user is in that application: since the input that we
+    // asked for it with, or else since the manager made it active.
+    hostActivatedAt_ =
+        window == requestedHost_ && requestedCause_ != CurrentTime ? requestedCause_ : activeChangedAt_;
+}
+
+bool X11Presenter::isLate(Time cause) const {
+    // Server times wrap around; the difference tells which came first.
+    return cause != CurrentTime && hostActivatedAt_ != CurrentTime &&
+           static_cast<std::int32_t>(static_cast<std::uint32_t>(cause) -
+                                     static_cast<std::uint32_t>(hostActivatedAt_)) < 0;
 }
 
 ::Window X11Presenter::focusedClient() {
@@ -796,6 +827,13 @@ void X11Presenter::activeChanged(HWND /*oldActive*/, HWND newActive) {
     }
     ::Display* d = connection_->display();
     if (hosts_->windowManagerRunning()) {
+        if (isLate(inputTimeNow())) {
+            // The input that asked for it came before the user went to
+            // another application's window, and that choice stands: a
+            // manager honours whichever request comes last.
+            resyncActive_ = true;
+            return;
+        }
         sendNetMessage(top->window, connection_->atoms().netActiveWindow, kSourcePager,
                        static_cast<long>(requestTime()), 0);
     } else {
@@ -849,6 +887,11 @@ bool X11Presenter::activateHostWindow(HWND host) {
     const ::Window window = client->window;
     const bool takesInput = client->takesInput;
     const long desktop = client->desktop;
+    if (hosts_->windowManagerRunning() && isLate(inputTimeNow())) {
+        // As for our own windows (activeChanged): the user went to another
+        // window since the input that asked for this one, and stays there.
+        return true;
+    }
     ErrorTrap trap(d);
     // Asks nothing new of the window, but fails if it went between the
     // listing and now: an ordinary failure, known at the sync below.
@@ -863,6 +906,8 @@ bool X11Presenter::activateHostWindow(HWND host) {
                            static_cast<long>(requestTime()), 0);
         }
         sendNetMessage(window, a.netActiveWindow, kSourcePager, static_cast<long>(requestTime()), 0);
+        requestedHost_ = window;
+        requestedCause_ = inputTimeNow();
     } else {
         XMapRaised(d, window);
         if (takesInput) {
