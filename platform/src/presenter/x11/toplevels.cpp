@@ -36,8 +36,10 @@ TopLevels::TopLevels(Connection& connection) : connection_(connection) {
 TopLevels::~TopLevels() {
     if (!connection_.lost()) {
         destroyAll();
-        XFreeGC(connection_.display(), gc_);
     }
+    // Also on a lost connection: Xlib writes nothing to a display it marked
+    // dead, and frees its own copy of the context.
+    XFreeGC(connection_.display(), gc_);
 }
 
 Placement TopLevels::fromX(int x, int y, int width, int height, LONG screenHeight) {
