@@ -99,21 +99,21 @@ class HklOnX11 : public ::testing::Test {
         return client_->waitUntil([&] { return client_->activeWindow() == w; }, timeout);
     }
     // HKL's hook is set once its own hot key brings it forward from another
-    // program's window. Its start brings it forward by itself, which is
-    // waited for first so as not to be taken for the key's doing. A key typed
-    // before the hook is set goes to the other program, and is typed again
-    // after a longer wait each time: a key that HKL handles later than that
-    // asks for it to come forward at the key's time, before the user (the
-    // test) went back to the other program, and the manager refuses it.
+    // program's window. Its start brings it forward by itself, just before it
+    // sets the hook; that is waited for first, so as not to be taken for the
+    // key's doing. Then one key, and a long wait for a slow HKL: a second key
+    // typed while the first is still on its way would bring HKL forward again
+    // after the test went back to the other program. Only a key that went
+    // unanswered for that long (typed before the hook was set) is typed again.
     bool hooked(::Window hkl, ::Window from) {
         becomesActive(hkl);
-        for (std::chrono::milliseconds wait : {1000ms, 2000ms, 4000ms, 8000ms}) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
             client_->activate(from);
             if (!becomesActive(from)) {
                 continue;
             }
             client_->key("ctrl+shift+k");
-            if (becomesActive(hkl, wait)) {
+            if (becomesActive(hkl, 20s)) {
                 client_->activate(from);
                 return becomesActive(from);
             }
