@@ -99,26 +99,46 @@ class HklOnX11 : public ::testing::Test {
         return client_->waitUntil([&] { return client_->activeWindow() == w; }, timeout);
     }
     // HKL's hook is set once its own hot key brings it forward from another
-    // program's window. Its start brings it forward by itself, just before it
-    // sets the hook; that is waited for first, so as not to be taken for the
-    // key's doing. Then one key, and a long wait for a slow HKL: a second key
-    // typed while the first is still on its way would bring HKL forward again
-    // after the test went back to the other program. Only a key that went
-    // unanswered for that long (typed before the hook was set) is typed again.
+    // program's window. The key is typed in a window of the test's own that
+    // logs its keys: one typed before the hook was set shows there, and only
+    // then is the key typed again. A second key typed while the first is
+    // still on its way would bring HKL forward again after the test went on.
+    // HKL's start brings it forward by itself; that is waited for first, so
+    // as not to be taken for the key's doing.
     bool hooked(::Window hkl, ::Window from) {
         becomesActive(hkl);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            client_->activate(from);
-            if (!becomesActive(from)) {
+        char name[] = "/tmp/hkl-ready-XXXXXX";
+        int fd = ::mkstemp(name);
+        if (fd < 0) {
+            return false;
+        }
+        ::close(fd);
+        pid_t pid = server_->spawn({KEYLOG_PATH, "Readiness", name});
+        ::Window ready = windowOf(pid, "Readiness");
+        auto typedThere = [&] {
+            std::ifstream in(name);
+            int presses = 0;
+            for (std::string l; std::getline(in, l);) {
+                presses += l == "press k 0x5" ? 1 : 0;
+            }
+            return presses;
+        };
+        bool set = false;
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (ready != None && !set && std::chrono::steady_clock::now() < until) {
+            client_->activate(ready);
+            if (!becomesActive(ready)) {
                 continue;
             }
+            const int before = typedThere();
             client_->key("ctrl+shift+k");
-            if (becomesActive(hkl, 20s)) {
-                client_->activate(from);
-                return becomesActive(from);
-            }
+            client_->waitUntil([&] { return client_->activeWindow() == hkl || typedThere() > before; }, 30s);
+            set = client_->activeWindow() == hkl;
         }
-        return false;
+        server_->stop(pid);
+        ::unlink(name);
+        client_->activate(from);
+        return set && becomesActive(from);
     }
 
     std::unique_ptr<XServer> server_;
@@ -234,9 +254,9 @@ TEST_F(HklOnX11, KeysItDoesNotTakeReachTheFocusedProgram) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
     // A Ctrl+Shift+K that the readiness check typed before the hook was set
-    // reached it; from here on no press of one does.
+    // may have reached it; from here on no press of one does.
     client_->key("m");
-    ASSERT_TRUE(client_->waitUntil([&] { return after("press m 0x0").has_value(); }));
+    ASSERT_TRUE(client_->waitUntil([&] { return after("press m 0x0").has_value(); }, 10s));
     client_->key("ctrl+shift+k");
     ASSERT_TRUE(becomesActive(hkl));
     client_->activate(typist);
