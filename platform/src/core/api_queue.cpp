@@ -5,6 +5,7 @@
 // the caller never sees it.
 #include "core/builtin.h"
 #include "core/desktop.h"
+#include "core/input.h"
 #include "core/paint.h"
 
 using pm::core::desktop;
@@ -53,7 +54,16 @@ bool takePaint(QMSG& out, HWND hwnd, ULONG first, ULONG last, bool remove) {
 // Takes the next message that passes the filter and the hooks.
 bool takeMessage(pm::core::MessageQueue& queue, QMSG& out, HWND hwnd, ULONG first, ULONG last, bool remove) {
     while (queue.take(out, hwnd, first, last, remove)) {
-        if (!remove || !desktop().runInputHooks(queue.hab(), out)) {
+        if (!remove) {
+            return true;
+        }
+        // The hooks act on what the message came from: what they post
+        // carries it on.
+        const ULONG outer = queue.inputTime();
+        queue.setInputTime(out.reserved);
+        const bool consumed = desktop().runInputHooks(queue.hab(), out);
+        queue.setInputTime(outer);
+        if (!consumed) {
             return true;
         }
     }
@@ -111,6 +121,8 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
     if (w == nullptr) {
         return nullptr;
     }
+    // Its procedure acts on the input the message came from, until it returns.
+    pm::core::InputTimeScope input(pqmsg->reserved);
     return desktop().callWindowProc(*w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, pm::core::Delivery::Posted);
 }
 
@@ -128,6 +140,7 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
     q.mp1 = mp1;
     q.mp2 = mp2;
     q.time = desktop().presenter().now();
+    q.reserved = pm::core::currentInputTime();
     queue->post(q);
     return TRUE;
 }

@@ -344,6 +344,13 @@ bool Desktop::post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     q.mp2 = mp2;
     presenter::Presenter* p = current_.load(std::memory_order_acquire);
     q.time = p != nullptr ? p->now() : 0;
+    // What the poster acts on goes with the message (see currentInputTime).
+    for (auto& [hmq, poster] : queues_) {
+        if (poster->thread() == std::this_thread::get_id()) {
+            q.reserved = poster->inputTime();
+            break;
+        }
+    }
     it->second->post(q);
     return true;
 }

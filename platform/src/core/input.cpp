@@ -87,6 +87,7 @@ KeyRoute routeKey(HWND target, const KeyEvent& key) {
     q.mp1 = key.mp1();
     q.mp2 = key.mp2();
     q.time = d.presenter().now();
+    q.reserved = currentInputTime();
     if (!isHostWindow(*w)) {
         MessageQueue* queue = d.queue(w->hmq);
         if (queue == nullptr) {
@@ -112,6 +113,24 @@ KeyRoute routeKey(HWND target, const KeyEvent& key) {
 }
 
 }  // namespace
+
+ULONG currentInputTime() {
+    MessageQueue* queue = desktop().queueOfThread();
+    return queue != nullptr ? queue->inputTime() : 0;
+}
+
+InputTimeScope::InputTimeScope(ULONG time) {
+    if (MessageQueue* queue = desktop().queueOfThread()) {
+        saved_ = queue->inputTime();
+        queue->setInputTime(time);
+    }
+}
+
+InputTimeScope::~InputTimeScope() {
+    if (MessageQueue* queue = desktop().queueOfThread()) {
+        queue->setInputTime(saved_);
+    }
+}
 
 bool acceptsInput(HWND hwnd) {
     Desktop& d = desktop();
@@ -178,6 +197,7 @@ bool deliverMouse(MouseAction action, LONG screenX, LONG screenY, USHORT keyFlag
     q.mp2 = MPFROM2SHORT(HT_NORMAL, keyFlags);
     q.time = d.presenter().now();
     q.ptl = POINTL{screenX, screenY};
+    q.reserved = currentInputTime();
     return routeMouseMessage(d, *w, q);
 }
 

@@ -49,4 +49,25 @@ HWND windowAtPoint(LONG screenX, LONG screenY);
 // True when the window and every window that contains it take input.
 bool acceptsInput(HWND hwnd);
 
+// The host's time stamp of the user input that the calling thread acts on,
+// 0 when it acts on none: the input being handled, inside an
+// InputTimeScope, or the input that the message being dispatched or hooked
+// came from. A message carries it in QMSG.reserved: an input message that
+// input, a posted message the one its poster acted on, so that what a hook
+// posts for a key keeps the key's time however late it is handled. The
+// presenter asks the host with it, so that a late request is known as late.
+PM_PRESENTER_API ULONG currentInputTime();
+
+// The calling thread handles input with this host time while one is open.
+class PM_PRESENTER_API InputTimeScope {
+  public:
+    explicit InputTimeScope(ULONG time);
+    ~InputTimeScope();
+    InputTimeScope(const InputTimeScope&) = delete;
+    InputTimeScope& operator=(const InputTimeScope&) = delete;
+
+  private:
+    ULONG saved_ = 0;
+};
+
 }  // namespace pm::core

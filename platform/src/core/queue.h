@@ -48,6 +48,11 @@ class PM_PRESENTER_API MessageQueue {
     // comes later wakes it anew.
     void drainWake();
 
+    // The host's time of the user input that the queue's thread acts on
+    // (see currentInputTime); read and written by that thread alone.
+    ULONG inputTime() const { return inputTime_; }
+    void setInputTime(ULONG time) { inputTime_ = time; }
+
   private:
     static bool passes(const QMSG& msg, HWND hwndFilter, ULONG first, ULONG last);
 
@@ -59,6 +64,7 @@ class PM_PRESENTER_API MessageQueue {
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<QMSG> messages_;
+    ULONG inputTime_ = 0;
 };
 
 }  // namespace pm::core

@@ -1,6 +1,7 @@
 // The input hook chain of the system queue and the routing of keys.
 #include <vector>
 
+#include "core/input.h"
 #include "msglog.h"
 #include "testdesktop.h"
 
@@ -167,6 +168,63 @@ TEST_F(HookChainTest, AHostWindowMissesAConsumedPressButSeesEveryRelease) {
             EXPECT_EQ(SHORT1FROMMP(got.back().mp2), k.ch) << k.what;
         }
     }
+}
+
+// Takes every Ctrl+Shift character press and posts it on, as the launcher's
+// hook does; the notification's window records the input it acts on.
+HWND gNotify = NULLHANDLE;
+std::vector<ULONG> gActedOn;
+
+BOOL EXPENTRY postCtrlShift(HAB, PQMSG q) {
+    USHORT fl = SHORT1FROMMP(q->mp1);
+    if (q->msg == WM_CHAR && (fl & (KC_CTRL | KC_SHIFT | KC_CHAR)) == (KC_CTRL | KC_SHIFT | KC_CHAR) &&
+        (fl & KC_KEYUP) == 0) {
+        WinPostMsg(gNotify, WM_USER, q->mp1, q->mp2);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+MRESULT EXPENTRY notifyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_USER) {
+        gActedOn.push_back(pm::core::currentInputTime());
+        return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(HookChainTest, WhatAHookPostsForAKeyCarriesTheKeysHostTimeHoweverLateItIsHandled) {
+    gActedOn.clear();
+    ASSERT_TRUE(WinRegisterClass(hab, "Notify", notifyProc, 0, 0));
+    gNotify =
+        WinCreateWindow(HWND_OBJECT, "Notify", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 2, nullptr, nullptr);
+    ASSERT_NE(gNotify, NULLHANDLE);
+    set(postCtrlShift);
+    const pm::core::KeyEvent k = {KC_CHAR | KC_SCANCODE | KC_CTRL | KC_SHIFT, 1, 0x25, 'K', 0};
+
+    // For a window of ours the hook runs when the key is retrieved, after
+    // the host's input was handled.
+    {
+        pm::core::InputTimeScope input(1000);
+        EXPECT_EQ(pm::core::deliverKeyTo(window, k), pm::presenter::KeyVerdict::Consumed);
+    }
+    EXPECT_EQ(pm::core::currentInputTime(), 0u);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_EQ(gActedOn, std::vector<ULONG>{1000});
+
+    // For a host window it runs at once.
+    HWND host = pm::driver::createHostWindow("Editor");
+    {
+        pm::core::InputTimeScope input(2000);
+        EXPECT_EQ(pm::core::deliverKeyTo(host, k), pm::presenter::KeyVerdict::Consumed);
+    }
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_EQ(gActedOn, (std::vector<ULONG>{1000, 2000}));
+    // Between messages the thread acts on no input.
+    EXPECT_EQ(pm::core::currentInputTime(), 0u);
+    WinPostMsg(gNotify, WM_USER, nullptr, nullptr);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_EQ(gActedOn.back(), 0u);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // folder of its own, and types through XTEST as a user's keyboard would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "hklonx11.h"
@@ -104,28 +106,51 @@ TEST_F(HklOnX11, KeysItDoesNotTakeReachTheFocusedProgram) {
     pid_t hklPid = startHkl(folder);
     ::Window hkl = windowOf(hklPid, "Quintelbarrow");
     ASSERT_TRUE(hooked(hkl, typist));
+    // What it logged after a plain key's press: the program gets its keys in
+    // order, so that line comes after every key typed before that one.
+    auto after = [&](const std::string& mark) -> std::optional<std::vector<std::string>> {
+        std::ifstream in(name);
+        std::vector<std::string> lines;
+        bool marked = false;
+        for (std::string l; std::getline(in, l);) {
+            if (marked) {
+                lines.push_back(l);
+            }
+            marked = marked || l == mark;
+        }
+        if (!marked) {
+            return std::nullopt;
+        }
+        return lines;
+    };
+    auto contains = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    // A Ctrl+Shift+K that the readiness check typed before the hook was set
+    // may have reached it; from here on no press of one does.
+    client_->key("m");
+    ASSERT_TRUE(client_->waitUntil([&] { return after("press m 0x0").has_value(); }, 10s));
+    client_->key("ctrl+shift+k");
+    ASSERT_TRUE(becomesActive(hkl));
+    client_->activate(typist);
+    ASSERT_TRUE(becomesActive(typist));
+    client_->key("n");
     for (const char* keys : {"ctrl+shift+F1", "ctrl+c", "h", "i"}) {
         client_->key(keys);
     }
     const std::vector<std::string> expected = {"press F1 0x5", "press c 0x4", "press h 0x0", "press i 0x0",
                                                "release Control_L 0x4"};
-    auto seen = [&] {
-        std::ifstream in(name);
-        std::vector<std::string> lines;
-        for (std::string l; std::getline(in, l);) {
-            lines.push_back(l);
-        }
-        return lines;
-    };
-    EXPECT_TRUE(client_->waitUntil([&] {
-        auto lines = seen();
-        return std::all_of(expected.begin(), expected.end(), [&](const std::string& e) {
-            return std::find(lines.begin(), lines.end(), e) != lines.end();
-        });
-    }));
-    auto lines = seen();
-    // Ctrl+Shift+K of the readiness check reached it as releases only.
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), "press k 0x5"), lines.end());
+    EXPECT_TRUE(client_->waitUntil(
+        [&] {
+            auto lines = after("press n 0x0");
+            return lines && std::all_of(expected.begin(), expected.end(),
+                                        [&](const std::string& e) { return contains(*lines, e); });
+        },
+        10s));
+    // The consumed Ctrl+Shift+K reached it as releases only.
+    auto lines = after("press m 0x0");
+    ASSERT_TRUE(lines);
+    EXPECT_FALSE(contains(*lines, "press k 0x5"));
     ::unlink(name);
 }
 

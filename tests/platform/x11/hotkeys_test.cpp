@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +21,9 @@ using PFNSETHWND = VOID(EXPENTRY*)(HWND, HWND);
 
 constexpr PCSZ kNotifyClass = "HotKeyNotify";
 std::vector<QMSG> notified;
+// The window that the notification of Ctrl+Shift+C brings forward, as a
+// launcher's own key brings the launcher forward; none when NULLHANDLE.
+HWND forwardOnC = NULLHANDLE;
 
 MRESULT EXPENTRY notifyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == UM_HOTKEY) {
@@ -28,6 +33,9 @@ MRESULT EXPENTRY notifyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         q.mp1 = mp1;
         q.mp2 = mp2;
         notified.push_back(q);
+        if (forwardOnC != NULLHANDLE && CHAR1FROMMP(mp2) == 'C') {
+            WinSetActiveWindow(HWND_DESKTOP, forwardOnC);
+        }
         return nullptr;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -37,6 +45,7 @@ class HotKeys : public xtest::X11Desktop {
   protected:
     void SetUp() override {
         notified.clear();
+        forwardOnC = NULLHANDLE;
         WinRegisterClass(hab(), kNotifyClass, notifyProc, 0, 0);
         notify_ = WinCreateWindow(HWND_OBJECT, kNotifyClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1,
                                   nullptr, nullptr);
@@ -206,6 +215,44 @@ TEST_F(HotKeys, HeldDownTheKeyRepeatsWithThePreviousDownFlag) {
     EXPECT_EQ(LONGFROMMP(notified[before].mp1) & KC_PREVDOWN, 0u);
     auto lines = typed();
     EXPECT_FALSE(contains(lines, "press e 0x5")) << "a repeat reached the program" << joined(lines);
+}
+
+TEST_F(HotKeys, AKeyHandledLateDoesNotTakeTheFocusFromWhereTheUserWentSince) {
+    ASSERT_TRUE(setHook());
+    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Launcher", 0, NULLHANDLE, 0, nullptr);
+    ASSERT_NE(frame, NULLHANDLE);
+    ::Window ours = None;
+    ASSERT_TRUE(pumpUntil([&] { return (ours = client().waitForTitle("Launcher", 10ms)) != None; }));
+    client().activate(ours);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return client().activeWindow() == ours && WinQueryActiveWindow(HWND_DESKTOP) == frame; }));
+    forwardOnC = frame;
+
+    // Ctrl+Shift+C in our window while the desktop is busy (nothing is
+    // handled until the pump below); meanwhile the user goes to the typist
+    // and types another hot key there.
+    client().key("ctrl+shift+c");
+    client().activate(window_);
+    ASSERT_TRUE(client().waitUntil([&] { return client().activeWindow() == window_; }));
+    client().key("ctrl+shift+d");
+    ASSERT_TRUE(pumpUntil([] { return notified.size() >= 2; }));
+    // C's notification comes last, and would bring the frame forward on the
+    // strength of C, typed before the user went to the typist: that stands.
+    HWND typist = waitForItem("Typist")->hwnd;
+    EXPECT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == typist; }));
+    // Once the manager has moved the frame to another desktop, it has also
+    // handled every request that came before.
+    client().moveToDesktop(ours, 1);
+    ASSERT_TRUE(pumpUntil([&] { return client().desktopOf(ours) == 1; }));
+    EXPECT_EQ(client().activeWindow(), window_) << "the late key's request won";
+    client().moveToDesktop(ours, 0);
+    ASSERT_TRUE(pumpUntil([&] { return client().desktopOf(ours) == 0; }));
+    // Typed now, in the typist, the key brings the frame forward.
+    client().key("ctrl+shift+c");
+    EXPECT_TRUE(pumpUntil([&] { return client().activeWindow() == ours; }));
+    WinDestroyWindow(frame);
 }
 
 TEST_F(HotKeys, SettingTheHookFailsWhileAnotherClientHoldsOneCombination) {

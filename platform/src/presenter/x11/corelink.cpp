@@ -28,6 +28,10 @@ bool keyTargetBusy() {
     return queue != nullptr && !queue->empty();
 }
 
+Time inputTimeNow() {
+    return core::currentInputTime();
+}
+
 HWND addHostWindow(const std::string& title, bool visible, PID pid) {
     return core::createHostWindow(title, visible, pid);
 }

@@ -3,6 +3,8 @@
 // applied as the presenter's own, and the host windows.
 #pragma once
 
+#include <X11/Xlib.h>
+
 #include <string>
 
 #include "core/from_presenter.h"
@@ -30,6 +32,13 @@ bool keyTargetBusy();
 // While one is open, what the presenter changes in the core is not told back
 // to the presenter.
 using AppliedFromHost = core::FromPresenter;
+
+// While one is open, the program acts on the input event of this server
+// time; what it asks of the host then and later because of that input
+// carries the time (inputTimeNow).
+using HandlingInput = core::InputTimeScope;
+// The server time of the input that the program acts on, 0 for none.
+Time inputTimeNow();
 
 // Host windows, titles in UTF-8 as the host has them.
 HWND addHostWindow(const std::string& title, bool visible, PID pid);

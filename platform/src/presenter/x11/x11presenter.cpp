@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -141,14 +142,17 @@ X11Presenter::X11Presenter(std::unique_ptr<Connection> connection)
     XSelectInput(d, connection_->root(), PropertyChangeMask | SubstructureNotifyMask);
     tops_ = std::make_unique<TopLevels>(*connection_);
     hosts_ = std::make_unique<HostMirror>(*connection_, [this](::Window w) { return tops_->isOurs(w); });
-    hosts_->setActiveListener([this](::Window w) { onActiveWindow(w); });
+    hosts_->setActiveListener([this](::Window w) {
+        noteHostActivation(w);
+        onActiveWindow(w);
+    });
     grabs_ = std::make_unique<KeyGrabs>(d, connection_->root());
     // Programs we start carry a startup id with the time of the key that
     // started them, so that the manager lets their first window come up in
     // front.
     host::setStartupIdSource([this] {
         return "HKL" + std::to_string(::getpid()) + "-" + std::to_string(++startupCount_) + "_TIME" +
-               std::to_string(lastUserTime_);
+               std::to_string(requestTime());
     });
 }
 
@@ -170,6 +174,14 @@ void X11Presenter::ensureStarted() {
     hosts_->start();
 }
 
+Time X11Presenter::requestTime() const {
+    // The time of the input that led to the request, not of the latest: a
+    // request that comes late, after the user went on elsewhere, is then
+    // older than what the user did since, and the manager lets that stand.
+    Time cause = inputTimeNow();
+    return cause != CurrentTime ? cause : lastUserTime_;
+}
+
 ULONG X11Presenter::now() const {
     return static_cast<ULONG>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_)
@@ -178,6 +190,12 @@ ULONG X11Presenter::now() const {
 
 bool X11Presenter::handlePending(int* handled) {
     ::Display* d = connection_->display();
+    if (resyncActive_ && !connection_->lost()) {
+        // A late request of ours was not made: the desktop goes back to the
+        // window the user went to.
+        resyncActive_ = false;
+        onActiveWindow(hosts_->activeWindow());
+    }
     deliverTypedAhead();
     while (!connection_->lost() && XPending(d) > 0) {
         XEvent event;
@@ -359,15 +377,37 @@ void X11Presenter::handle(XEvent& event) {
         default:
             break;
     }
+    if (event.type == PropertyNotify && event.xproperty.window == connection_->root() &&
+        event.xproperty.atom == connection_->atoms().netActiveWindow) {
+        activeChangedAt_ = event.xproperty.time;
+    }
     hosts_->handle(event);
 }
 
+void X11Presenter::noteHostActivation(::Window window) {
+    if (hosts_->findWindow(window) == nullptr) {
+        return;
+    }
+    // Since when the user is in that application: since the input that we
+    // asked for it with, or else since the manager made it active.
+    hostActivatedAt_ =
+        window == requestedHost_ && requestedCause_ != CurrentTime ? requestedCause_ : activeChangedAt_;
+}
+
+bool X11Presenter::isLate(Time cause) const {
+    // Server times wrap around; the difference tells which came first.
+    return cause != CurrentTime && hostActivatedAt_ != CurrentTime &&
+           static_cast<std::int32_t>(static_cast<std::uint32_t>(cause) -
+                                     static_cast<std::uint32_t>(hostActivatedAt_)) < 0;
+}
+
 ::Window X11Presenter::focusedClient() {
-    if (hosts_->windowManagerRunning()) {
+    if (hosts_->windowManagerRunning() && hosts_->activeWindow() != None) {
         return hosts_->activeWindow();
     }
-    // Without a manager the focus is wherever a client put it: find the
-    // child of the root that holds it.
+    // Without a manager the focus is wherever a client put it, and a manager
+    // names no active window while it moves the focus: find the child of
+    // the root (or the managed client) that holds it.
     ::Display* d = connection_->display();
     ::Window focus = None;
     int revert = 0;
@@ -428,10 +468,19 @@ void X11Presenter::onGrabbedKey(const XKeyEvent& event) {
     lastUserTime_ = event.time;
     frozen_ = true;
     frozenTime_ = event.time;
+    HandlingInput input(static_cast<ULONG>(event.time));
     const bool repeat = held_.press(event.keycode);
     core::KeyEvent key = keyEventFor(lookupKeySym(connection_->display(), event.keycode, event.state),
                                      event.keycode, event.state, false, repeat);
-    HWND target = focusTargetFor(focusedClient());
+    ::Window fc = focusedClient();
+    if (hosts_->findWindow(fc) != nullptr) {
+        // The key went to that application, whatever the desktop believes:
+        // a request of ours to bring a window of ours forward that the
+        // manager refused would otherwise leave ours active for good, and
+        // the next request for it would change nothing to ask for.
+        onActiveWindow(fc);
+    }
+    HWND target = focusTargetFor(fc);
     if (target == NULLHANDLE) {
         allowFrozen(ReplayKeyboard);  // no window of the desktop has the focus
         return;
@@ -462,6 +511,7 @@ void X11Presenter::onKey(const XKeyEvent& event, bool release) {
         return;  // the window went while the key waited
     }
     lastUserTime_ = event.time;
+    HandlingInput input(static_cast<ULONG>(event.time));
     bool repeat = false;
     if (release) {
         held_.release(event.keycode);
@@ -479,6 +529,7 @@ void X11Presenter::onButton(const XButtonEvent& event, bool release) {
         return;
     }
     lastUserTime_ = event.time;
+    HandlingInput input(static_cast<ULONG>(event.time));
     const LONG x = event.x_root;
     const LONG y = screenY(event.y_root);
     const USHORT flags = keyFlagsOf(event.state);
@@ -903,8 +954,15 @@ void X11Presenter::activeChanged(HWND /*oldActive*/, HWND newActive) {
     }
     ::Display* d = connection_->display();
     if (hosts_->windowManagerRunning()) {
+        if (isLate(inputTimeNow())) {
+            // The input that asked for it came before the user went to
+            // another application's window, and that choice stands: a
+            // manager honours whichever request comes last.
+            resyncActive_ = true;
+            return;
+        }
         sendNetMessage(top->window, connection_->atoms().netActiveWindow, kSourcePager,
-                       static_cast<long>(lastUserTime_), 0);
+                       static_cast<long>(requestTime()), 0);
     } else {
         XRaiseWindow(d, top->window);
         if (top->mapped) {
@@ -956,6 +1014,11 @@ bool X11Presenter::activateHostWindow(HWND host) {
     const ::Window window = client->window;
     const bool takesInput = client->takesInput;
     const long desktop = client->desktop;
+    if (hosts_->windowManagerRunning() && isLate(inputTimeNow())) {
+        // As for our own windows (activeChanged): the user went to another
+        // window since the input that asked for this one, and stays there.
+        return true;
+    }
     ErrorTrap trap(d);
     // Asks nothing new of the window, but fails if it went between the
     // listing and now: an ordinary failure, known at the sync below.
@@ -967,9 +1030,11 @@ bool X11Presenter::activateHostWindow(HWND host) {
         // raised, and stays where the focus is.
         if (desktop >= 0 && desktop != hosts_->currentDesktop()) {
             sendNetMessage(connection_->root(), a.netCurrentDesktop, desktop,
-                           static_cast<long>(lastUserTime_), 0);
+                           static_cast<long>(requestTime()), 0);
         }
-        sendNetMessage(window, a.netActiveWindow, kSourcePager, static_cast<long>(lastUserTime_), 0);
+        sendNetMessage(window, a.netActiveWindow, kSourcePager, static_cast<long>(requestTime()), 0);
+        requestedHost_ = window;
+        requestedCause_ = inputTimeNow();
     } else {
         XMapRaised(d, window);
         if (takesInput) {

@@ -109,6 +109,14 @@ class X11Presenter : public Presenter {
     ::Window focusedClient();
     void sendNetMessage(::Window window, Atom type, long l0, long l1, long l2, long l3 = 0);
     LONG screenY(int rootY) const { return screen_.cy - 1 - rootY; }
+    // The server time that a request to the host made now carries.
+    Time requestTime() const;
+    // The manager made a window active; for one of the host's, since when
+    // the user is in it.
+    void noteHostActivation(::Window window);
+    // Whether input of this time came before the user went to the host
+    // window that is active now: a request for it is late.
+    bool isLate(Time cause) const;
 
     std::unique_ptr<Connection> connection_;
     ScreenSize screen_;
@@ -126,6 +134,18 @@ class X11Presenter : public Presenter {
     // does, so that Alt+F and then N typed quickly chooses from the menu
     // that Alt+F opened.
     std::deque<XKeyEvent> typedAhead_;
+
+    // When the manager last changed the active window, and since when the
+    // user is in the host window active now (a server time, CurrentTime
+    // for none known). The host window asked for last, with the time of the
+    // input that asked for it.
+    Time activeChangedAt_ = CurrentTime;
+    Time hostActivatedAt_ = CurrentTime;
+    ::Window requestedHost_ = None;
+    Time requestedCause_ = CurrentTime;
+    // A request of ours came late and was not made: the desktop goes back to
+    // the manager's active window.
+    bool resyncActive_ = false;
 
     // A grabbed press that still freezes the keyboard.
     bool frozen_ = false;
