@@ -221,8 +221,10 @@ TEST_F(HotKeys, AKeyHandledLateDoesNotTakeTheFocusFromWhereTheUserWentSince) {
     ASSERT_TRUE(setHook());
     ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
     HWND frame =
-        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Launcher", 0, NULLHANDLE, 0, nullptr);
+        WinCreateStdWindow(HWND_DESKTOP, 0, &flags, nullptr, "Launcher", 0, NULLHANDLE, 0, nullptr);
     ASSERT_NE(frame, NULLHANDLE);
+    // Shown with a size: a window without one is not mapped.
+    WinSetWindowPos(frame, NULLHANDLE, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
     ::Window ours = None;
     ASSERT_TRUE(pumpUntil([&] { return (ours = client().waitForTitle("Launcher", 10ms)) != None; }));
     client().activate(ours);
