@@ -313,23 +313,6 @@ class TopLevelWindows : public xtest::X11Desktop {
         }
         return out;
     }
-    // WM_NAME in UTF-8, as a tool that reads only that decodes it.
-    std::string wmName(::Window w) const {
-        XTextProperty text{};
-        std::string out;
-        if (XGetWMName(d_, w, &text) != 0 && text.value != nullptr) {
-            char** list = nullptr;
-            int n = 0;
-            if (Xutf8TextPropertyToTextList(d_, &text, &list, &n) >= Success && list != nullptr) {
-                if (n > 0) {
-                    out = list[0];
-                }
-                XFreeStringList(list);
-            }
-            XFree(text.value);
-        }
-        return out;
-    }
     std::pair<std::string, std::string> wmClass(::Window w) const {
         XClassHint hint{};
         std::pair<std::string, std::string> out;
@@ -407,7 +390,7 @@ TEST_F(TopLevelWindows, AFrameNamesItselfAndAsksForNoDecoration) {
     ::Window w = managed(kGruesseUtf8);
     ASSERT_NE(w, None) << "no managed window with the UTF-8 title";
     EXPECT_EQ(netWmName(w), kGruesseUtf8);
-    EXPECT_EQ(wmName(w), kGruesseUtf8) << "WM_NAME for the tools that read only that";
+    EXPECT_EQ(client().wmName(w), kGruesseUtf8) << "WM_NAME for the tools that read only that";
     auto [name, cls] = wmClass(w);
     EXPECT_FALSE(name.empty());
     EXPECT_FALSE(cls.empty());
@@ -432,7 +415,7 @@ TEST_F(TopLevelWindows, AFrameNamesItselfAndAsksForNoDecoration) {
     // The title follows the window's text.
     ASSERT_TRUE(WinSetWindowText(f, kStrasse850));
     EXPECT_TRUE(pumpUntil([&] { return netWmName(w) == kStrasseUtf8; })) << netWmName(w);
-    EXPECT_EQ(wmName(w), kStrasseUtf8);
+    EXPECT_EQ(client().wmName(w), kStrasseUtf8);
     EXPECT_EQ(client().title(w), kStrasseUtf8);
 }
 

@@ -285,6 +285,10 @@ std::string Client::title(::Window w) {
             return s;
         }
     }
+    return wmName(w);
+}
+
+std::string Client::wmName(::Window w) {
     XTextProperty text{};
     std::string out;
     if (XGetWMName(d_, w, &text) != 0 && text.value != nullptr) {

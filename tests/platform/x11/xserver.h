@@ -74,7 +74,8 @@ class Client {
 
     std::vector<::Window> clientList();
     ::Window activeWindow();
-    std::string title(::Window w);  // UTF-8, _NET_WM_NAME or WM_NAME
+    std::string title(::Window w);   // UTF-8, _NET_WM_NAME or WM_NAME
+    std::string wmName(::Window w);  // WM_NAME alone, in UTF-8
     long desktopOf(::Window w);
     pid_t pidOf(::Window w);  // _NET_WM_PID, 0 without
     long currentDesktop();
