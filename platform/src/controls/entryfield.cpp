@@ -12,6 +12,7 @@
 #include "controls/entryfield.h"
 
 #include "controls/control.h"
+#include "controls/edit_control.h"
 #include "controls/look.h"
 
 #include <algorithm>
@@ -130,29 +131,11 @@ void textChanged(HWND hwnd, EntryFieldState& s) {
     notifyOwner(hwnd, EN_CHANGE);
 }
 
-MRESULT onCreate(HWND hwnd) {
-    Window* w = windowOf(hwnd);
-    if (w == nullptr) {
-        return MRFROMSHORT(TRUE);
-    }
-    auto state = std::make_unique<EntryFieldState>();
-    state->readOnly = (w->style & ES_READONLY) != 0;
-    state->edit.setText(w->text);
-    w->text.clear();  // the field's own copy is the one that counts
-    w->control = std::move(state);
-    return nullptr;
-}
-
 MRESULT setWindowParams(HWND hwnd, EntryFieldState& s, const WNDPARAMS* wp) {
-    if (wp == nullptr) {
-        return MRFROMSHORT(FALSE);
-    }
-    if (wp->fsStatus & WPM_TEXT) {
-        s.edit.setText(core::textOf(*wp));
+    return setEditWindowParams(s, wp, [&] {
         s.firstChar = 0;
         textChanged(hwnd, s);
-    }
-    return MRFROMSHORT(TRUE);
+    });
 }
 
 // Types one character at the cursor, in place of the selection or, when
@@ -330,7 +313,7 @@ Looks looksOf(const EntryFieldState& s) {
 
 MRESULT EXPENTRY entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
-        return onCreate(hwnd);
+        return createEditState<EntryFieldState>(hwnd, ES_READONLY);
     }
     EntryFieldState* s = stateOf<EntryFieldState>(hwnd);
     if (s == nullptr) {

@@ -13,6 +13,7 @@
 #include "controls/mle.h"
 
 #include "controls/control.h"
+#include "controls/edit_control.h"
 #include "controls/look.h"
 
 #include <algorithm>
@@ -252,30 +253,12 @@ MRESULT onButtonDown(HWND hwnd, MPARAM mp1) {
     return MRFROMSHORT(TRUE);
 }
 
-MRESULT onCreate(HWND hwnd) {
-    Window* w = windowOf(hwnd);
-    if (w == nullptr) {
-        return MRFROMSHORT(TRUE);
-    }
-    auto state = std::make_unique<MleState>();
-    state->readOnly = (w->style & MLS_READONLY) != 0;
-    state->edit.setText(w->text);
-    w->text.clear();  // the field's own copy is the one that counts
-    w->control = std::move(state);
-    return nullptr;
-}
-
 MRESULT setWindowParams(HWND hwnd, MleState& s, const WNDPARAMS* wp) {
-    if (wp == nullptr) {
-        return MRFROMSHORT(FALSE);
-    }
-    if (wp->fsStatus & WPM_TEXT) {
-        s.edit.setText(core::textOf(*wp));
+    return setEditWindowParams(s, wp, [&] {
         s.firstLine = 0;
         s.vertical = false;
         textChanged(hwnd, s);
-    }
-    return MRFROMSHORT(TRUE);
+    });
 }
 
 LONG querySelection(const MleState& s, ULONG which) {
@@ -372,7 +355,7 @@ Looks looksOf(const MleState& s) {
 
 MRESULT EXPENTRY mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
-        return onCreate(hwnd);
+        return createEditState<MleState>(hwnd, MLS_READONLY);
     }
     MleState* s = stateOf<MleState>(hwnd);
     if (s == nullptr) {

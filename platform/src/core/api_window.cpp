@@ -264,7 +264,12 @@ BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
         return FALSE;
     }
     if (index == QWL_STYLE) {
+        ULONG was = w->style;
         w->style = ul;
+        // A window shown or hidden by its style bit alone is so on the host too.
+        if ((was ^ ul) & WS_VISIBLE) {
+            desktop().notePlacement(hwnd, (ul & WS_VISIBLE) ? SWP_SHOW : SWP_HIDE);
+        }
         return TRUE;
     }
     BYTE* p = wordAt(*w, index, sizeof ul);

@@ -76,7 +76,7 @@ class PM_PRESENTER_API Presenter {
     // activeChanged; the raise that goes with it as SWP_ZORDER.
     virtual void windowPosChanged(HWND /*hwnd*/, const SWP& /*swp*/) {}
     virtual void windowTextChanged(HWND /*hwnd*/, std::string_view /*utf8*/) {}
-    // The icon a frame shows (WM_SETICON, FCF_ICON): a resource of the module
+    // The icon a frame shows (FCF_ICON at creation): a resource of the module
     // it came from (NULLHANDLE: the program), id 0 for none.
     virtual void windowIconChanged(HWND /*hwnd*/, HMODULE /*hmod*/, ULONG /*iconId*/) {}
 

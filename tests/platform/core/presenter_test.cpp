@@ -211,6 +211,19 @@ TEST_F(PresenterCallsTest, EveryPlacementChangeReachesThePresenterOnceWithTheFla
     (void)other;
 }
 
+// The style bit is another way to show or hide a window; its other bits
+// change nothing that the presenter shows.
+TEST_F(PresenterCallsTest, AWindowShownOrHiddenByItsStyleBitIsToldLikeOneShownByPlacement) {
+    HWND a = topLevel("A", WS_VISIBLE);
+    ASSERT_TRUE(WinSetWindowBits(a, QWL_STYLE, 0, WS_VISIBLE));
+    EXPECT_EQ(stub->take(), Calls{"pos A hide behind top"});
+    ASSERT_TRUE(WinSetWindowBits(a, QWL_STYLE, SS_TEXT, SS_TEXT));
+    EXPECT_EQ(stub->take(), Calls{});
+    ASSERT_TRUE(WinSetWindowULong(a, QWL_STYLE, WinQueryWindowULong(a, QWL_STYLE) | WS_VISIBLE));
+    EXPECT_EQ(stub->take(), Calls{"pos A show behind top"});
+    EXPECT_TRUE(WinIsWindowVisible(a));
+}
+
 TEST_F(PresenterCallsTest, CreationTextFocusActivationCaptureAndDestructionEachReachItOnce) {
     HWND a = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", WS_VISIBLE, 0, 0, 100, 80, NULLHANDLE, HWND_TOP, 0,
                              nullptr, nullptr);
