@@ -12,8 +12,10 @@ std::string goldenPath(const std::string& name) {
     return std::string(HKL_GOLDEN_DIR) + "/" + name + ".png";
 }
 
+// A folder of the build, not the current one: the program under test moves
+// into its own folder, which the fixture removes when the test ends.
 std::string outputPath(const std::string& name, const std::string& kind) {
-    std::filesystem::path dir = std::filesystem::current_path() / "golden-output";
+    std::filesystem::path dir = HKL_GOLDEN_OUTPUT_DIR;
     std::filesystem::create_directories(dir);
     return (dir / (name + "." + kind + ".png")).string();
 }
