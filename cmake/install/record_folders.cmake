@@ -3,7 +3,9 @@
 # first that exists) in install_folders[_COMPONENT].txt beside the install
 # manifest, without DESTDIR as the manifest names its files. The uninstall
 # removes these folders again when they are empty. A folder noted by an
-# earlier install that still exists stays noted.
+# earlier install under the same DESTDIR that still exists stays noted; the
+# first line names that DESTDIR, so that a staged install (CPack's) and a
+# real one never take each other's folders for their own.
 cmake_policy(VERSION 3.25)
 
 set(targets)
@@ -21,14 +23,18 @@ else()
   set(record "${HKL_INSTALL_RECORD_DIR}/install_folders.txt")
 endif()
 
+set(header "# DESTDIR=$ENV{DESTDIR}")
 set(created)
 if(EXISTS "${record}")
   file(STRINGS "${record}" noted)
-  foreach(folder IN LISTS noted)
-    if(IS_DIRECTORY "$ENV{DESTDIR}${folder}")
-      list(APPEND created "${folder}")
-    endif()
-  endforeach()
+  list(POP_FRONT noted first)
+  if(first STREQUAL header)
+    foreach(folder IN LISTS noted)
+      if(IS_DIRECTORY "$ENV{DESTDIR}${folder}")
+        list(APPEND created "${folder}")
+      endif()
+    endforeach()
+  endif()
 endif()
 
 foreach(target IN LISTS targets)
@@ -41,5 +47,5 @@ foreach(target IN LISTS targets)
 endforeach()
 list(REMOVE_DUPLICATES created)
 
-string(REPLACE ";" "\n" content "${created}")
+string(REPLACE ";" "\n" content "${header};${created}")
 file(WRITE "${record}" "${content}")

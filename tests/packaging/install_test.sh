@@ -85,4 +85,17 @@ rm "$prefix/lib/hkl/HKL.DAT"
 install_into "$prefix"
 uninstall
 [ ! -e "$prefix" ] || fail "the uninstall left behind: $(listing "$prefix"; find "$prefix")"
+# A staged install (as CPack makes one) and a real one each keep their own
+# record of the folders they made: the uninstall of the real one leaves alone
+# an empty folder that only the staged one made, which may be another
+# package's.
+stage=$work/stage
+real=$work/real
+DESTDIR=$stage install_into /usr
+mkdir -p "$real/usr/share/icons/hicolor/32x32/apps"
+DESTDIR=$real install_into /opt/hkl
+DESTDIR=$real uninstall
+[ -d "$real/usr/share/icons/hicolor/32x32/apps" ] ||
+    fail "the uninstall removed a folder that this install did not make: $(cat "$work/uninstall.log")"
+[ ! -e "$real/opt" ] || fail "the uninstall under DESTDIR left behind: $(find "$real/opt")"
 echo "install: laid out, run from $prefix/bin/hkl with its manual and profile, uninstalled"
