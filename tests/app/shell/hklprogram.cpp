@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "globals.h"
 #include "hkl.h"
 #include "startup.h"
 
@@ -79,6 +80,12 @@ int ProgramTest::runProgramAs(const std::string& invocationPath) {
 }
 
 void ProgramTest::cleanUpLeftovers() {
+    // A run that ended at once (exit code 1) leaves the paths of its start,
+    // which the end of its process would free.
+    delete[] profilePath;
+    profilePath = nullptr;
+    delete[] programDirectory;
+    programDirectory = nullptr;
     HWND frame = mainFrame();
     if (frame == NULLHANDLE) {
         return;

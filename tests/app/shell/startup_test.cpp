@@ -128,8 +128,11 @@ TEST_F(StartupTest, WithoutTheHookModuleItSaysSoAndEndsWithOneLeavingTheStoredPo
     EXPECT_EQ(storedPositions(), stored);
 }
 
-TEST_F(StartupTest, AHookModuleWithoutItsHookIsRefusedWithItsOwnMessage) {
-    linkIntoProgramFolder("hklhook.so", NOHOOK_MODULE_FILE);
+// A module without DLL_SetHwnd (ordinal 1) or without the hook (ordinal 2).
+class EntryPointTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EntryPointTest, AHookModuleWithoutOneOfItsEntryPointsIsRefusedWithItsOwnMessage) {
+    linkIntoProgramFolder("hklhook.so", GetParam());
     answer(VK_NEWLINE);
     EXPECT_EQ(runProgram(), 1);
     ASSERT_EQ(shown.size(), 1u);
@@ -138,6 +141,12 @@ TEST_F(StartupTest, AHookModuleWithoutItsHookIsRefusedWithItsOwnMessage) {
     EXPECT_TRUE(shown[0].ownedByMainWindow);
     EXPECT_EQ(storedPositions(), "");
 }
+INSTANTIATE_TEST_SUITE_P(Startup, EntryPointTest,
+                         ::testing::Values(NOSETHWND_MODULE_FILE, NOHOOK_MODULE_FILE),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return param.index == 0 ? std::string("WithoutSetHwnd")
+                                                     : std::string("WithoutHook");
+                         });
 
 TEST_F(StartupTest, AHookThatCannotBeSetEndsTheProgramNormallyAfterTryingToReleaseIt) {
     pm::driver::refuseSystemHook(true);
