@@ -7,7 +7,7 @@
 //       _NET_ACTIVE_WINDOW message itself; (b2) the same with a synchronous
 //       grab that it ends at the press, as a client must that may hand a
 //       key on (HKL does);
-//   (c) sxhkd running "wmctrl -a TITLE" on those combinations (skipped
+//   (c) sxhkd running "wmctrl -a TITLE || PROGRAM" on those combinations (skipped
 //       when sxhkd or wmctrl is not installed).
 // Two targets, each with its own key (Ctrl+Shift+T and Ctrl+Shift+Y), are
 // switched to in turn, so that every trial is a real switch from the one to
@@ -433,7 +433,10 @@ class Bench {
         fs::path config = scratch_ / "sxhkdrc";
         std::ofstream out(config);
         for (size_t k = 0; k < kKeys.size(); ++k) {
-            out << "ctrl + shift + " << kKeys[k].keysym << "\n\twmctrl -a '" << titles[k] << "'\n";
+            // As a user writes it: switch to the window, or else start the
+            // program (HKL's entries name /usr/bin/true too).
+            out << "ctrl + shift + " << kKeys[k].keysym << "\n\twmctrl -a '" << titles[k]
+                << "' || /usr/bin/true\n";
         }
         out.close();
         return server_.spawn({"sxhkd", "-c", config.string()}, {"SXHKD_SHELL=/bin/sh"});
