@@ -138,9 +138,10 @@ TEST_F(HotKeys, CtrlShiftLetterInAnotherProgramIsTakenAndPostedToTheProgram) {
     EXPECT_EQ(LONGFROMMP(notified[0].mp2), ULONG{'C'});
     auto lines = typed();
     EXPECT_FALSE(contains(lines, "press c 0x5")) << joined(lines);
-    // The program saw Ctrl and Shift go down and come up again: none is left held.
-    for (const char* line :
-         {"press Control_L 0x0", "press Shift_L 0x4", "release Shift_L 0x5", "release Control_L 0x4"}) {
+    // The program saw Ctrl and Shift go down and come up again, and the
+    // taken key's release without its press: none is left held.
+    for (const char* line : {"press Control_L 0x0", "press Shift_L 0x4", "release c 0x5",
+                             "release Shift_L 0x5", "release Control_L 0x4"}) {
         EXPECT_TRUE(contains(lines, line)) << line << joined(lines);
     }
 }
@@ -161,6 +162,7 @@ TEST_F(HotKeys, ModifiersReleasedBeforeTheLetterDoNotStayHeld) {
     EXPECT_FALSE(contains(lines, "press k 0x5")) << joined(lines);
     EXPECT_TRUE(contains(lines, "release Control_L 0x5")) << joined(lines);
     EXPECT_TRUE(contains(lines, "release Shift_L 0x1")) << joined(lines);
+    EXPECT_TRUE(contains(lines, "release k 0x0")) << joined(lines);
 }
 
 TEST_F(HotKeys, KeysTheHookDoesNotTakeReachTheProgramUnchanged) {
@@ -220,8 +222,7 @@ TEST_F(HotKeys, HeldDownTheKeyRepeatsWithThePreviousDownFlag) {
 TEST_F(HotKeys, AKeyHandledLateDoesNotTakeTheFocusFromWhereTheUserWentSince) {
     ASSERT_TRUE(setHook());
     ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
-    HWND frame =
-        WinCreateStdWindow(HWND_DESKTOP, 0, &flags, nullptr, "Launcher", 0, NULLHANDLE, 0, nullptr);
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, nullptr, "Launcher", 0, NULLHANDLE, 0, nullptr);
     ASSERT_NE(frame, NULLHANDLE);
     // Shown with a size: a window without one is not mapped.
     WinSetWindowPos(frame, NULLHANDLE, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
