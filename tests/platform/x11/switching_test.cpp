@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "x11desktop.h"
+// (After gtest: Xlib's macros clash with its names.)
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -82,6 +84,69 @@ TEST_F(Switching, FetchesAWindowFromAnotherDesktop) {
     EXPECT_TRUE(becomesActive(alpha));
     EXPECT_EQ(client().currentDesktop(), 1);
     (void)beta;
+}
+
+// Without a window manager the desktop raises and focuses the window itself;
+// one whose hints say it takes no input is raised and the focus stays.
+TEST_F(Switching, WithoutAWindowManagerRaisesAndFocusesOrOnlyRaisesAWindowThatTakesNoInput) {
+    server().stopWindowManager();
+    ASSERT_TRUE(client().waitUntil([&] { return !client().windowManagerRunning(); }));
+    ::Display* d = client().display();
+    auto make = [&](const char* title, bool input) {
+        ::Window w = XCreateSimpleWindow(d, client().root(), 10, 10, 200, 100, 0, 0, 0);
+        XStoreName(d, w, title);
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = input ? True : False;
+        XSetWMHints(d, w, &hints);
+        XMapWindow(d, w);
+        return w;
+    };
+    const ::Window typist = make("Typist", true);
+    const ::Window shown = make("Shown", false);
+    const ::Window other = make("Other", true);
+    XSync(d, False);
+    auto typistItem = waitForItem("Typist");
+    auto shownItem = waitForItem("Shown");
+    ASSERT_TRUE(typistItem && shownItem) << describeSwitchList();
+    auto focus = [&] {
+        ::Window w = None;
+        int revert = 0;
+        XGetInputFocus(d, &w, &revert);
+        return w;
+    };
+    // The frontmost of the three, from the root's stacking order.
+    auto frontmost = [&] {
+        ::Window rootReturn = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        ::Window front = None;
+        if (XQueryTree(d, client().root(), &rootReturn, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                if (children[i] == typist || children[i] == shown || children[i] == other) {
+                    front = children[i];
+                }
+            }
+            XFree(children);
+        }
+        return front;
+    };
+    XRaiseWindow(d, other);
+    XSetInputFocus(d, other, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    ASSERT_EQ(frontmost(), other);
+
+    EXPECT_EQ(WinSwitchToProgram(typistItem->hswitch), NO_ERROR);
+    EXPECT_TRUE(client().waitUntil([&] { return frontmost() == typist && focus() == typist; }))
+        << "front " << frontmost() << " focus " << focus() << " typist " << typist;
+    EXPECT_EQ(WinSwitchToProgram(shownItem->hswitch), NO_ERROR);
+    EXPECT_TRUE(client().waitUntil([&] { return frontmost() == shown; }));
+    EXPECT_EQ(focus(), typist);
+
+    for (::Window w : {typist, shown, other}) {
+        XDestroyWindow(d, w);
+    }
+    XSync(d, False);
+    EXPECT_TRUE(server().startWindowManager());
 }
 
 TEST_F(Switching, AWindowThatWentMeanwhileIsAnOrdinaryFailure) {
