@@ -1,10 +1,15 @@
 // Switching to real programs' windows through the switch list, as pagers
 // do: the window manager's active window becomes the target, from
 // minimised and from another desktop too; without a manager, raised and
-// focused.
+// focused. And the startup id that programs started here carry.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "x11desktop.h"
 // (After gtest: Xlib's macros clash with its names.)
@@ -147,6 +152,38 @@ TEST_F(Switching, WithoutAWindowManagerRaisesAndFocusesOrOnlyRaisesAWindowThatTa
     }
     XSync(d, False);
     EXPECT_TRUE(server().startWindowManager());
+}
+
+// A program started here carries a startup id, so that the window manager
+// lets its first window come up in front.
+TEST_F(Switching, AProgramStartedOnThisDisplayCarriesAStartupId) {
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("hkl-startup-id-" + std::to_string(getpid()));
+    std::filesystem::remove(out);
+    setenv("ARGDUMP_OUT", out.c_str(), 1);
+    STARTDATA sd{};
+    sd.Length = STARTDATA_LENGTH_THROUGH_INITYSIZE;
+    sd.Related = SSF_RELATED_INDEPENDENT;
+    sd.FgBg = SSF_FGBG_BACK;
+    sd.PgmName = const_cast<PSZ>(ARGDUMP_PATH);
+    sd.InheritOpt = SSF_INHERTOPT_PARENT;
+    sd.SessionType = SSF_TYPE_PM;
+    ULONG session = 0;
+    PID pid = 0;
+    const APIRET rc = DosStartSession(&sd, &session, &pid);
+    unsetenv("ARGDUMP_OUT");
+    ASSERT_TRUE(rc == NO_ERROR || rc == ERROR_SMG_START_IN_BACKGROUND) << rc;
+    ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(out); }));
+    std::ifstream in(out);
+    std::stringstream dump;
+    dump << in.rdbuf();
+    std::filesystem::remove(out);
+    const std::string id = "env DESKTOP_STARTUP_ID=HKL" + std::to_string(getpid()) + "-";
+    const size_t at = dump.str().find(id);
+    ASSERT_NE(at, std::string::npos) << dump.str();
+    const std::string line = dump.str().substr(at, dump.str().find('\n', at) - at);
+    EXPECT_NE(line.find("_TIME"), std::string::npos) << line;
+    EXPECT_EQ(dump.str().find("DESKTOP_STARTUP_ID", at + id.size()), std::string::npos) << "one id only";
 }
 
 TEST_F(Switching, AWindowThatWentMeanwhileIsAnOrdinaryFailure) {
