@@ -419,6 +419,22 @@ TEST_F(TopLevelWindows, AFrameNamesItselfAndAsksForNoDecoration) {
     EXPECT_EQ(client().title(w), kStrasseUtf8);
 }
 
+// The manager lists our frame's X window among its clients, and the switch
+// list still holds the frame once: its own entry, not a host window for it.
+TEST_F(TopLevelWindows, OurFrameIsInTheSwitchListOnceThoughTheManagerListsIt) {
+    HWND f = frame("Listed once", 100, 100, 300, 200, FCF_TASKLIST);
+    ASSERT_NE(managed("Listed once"), None);
+    pumpUntil([] { return false; }, 300ms);  // the mirror hears of the manager's list
+    std::vector<xtest::SwitchItem> listed;
+    for (const auto& item : switchList()) {
+        if (item.title == "Listed once") {
+            listed.push_back(item);
+        }
+    }
+    ASSERT_EQ(listed.size(), 1u) << describeSwitchList();
+    EXPECT_EQ(listed[0].hwnd, f);
+}
+
 TEST_F(TopLevelWindows, AFramesIconIsItsNetWmIcon) {
     // From the frame's own module and from the program's resources alike.
     const struct {
