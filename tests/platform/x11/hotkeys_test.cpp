@@ -13,6 +13,9 @@
 
 #include "hklhook.h"
 #include "x11desktop.h"
+// (After gtest: Xlib's macros clash with its names.)
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -146,6 +149,39 @@ TEST_F(HotKeys, CtrlShiftLetterInAnotherProgramIsTakenAndPostedToTheProgram) {
     }
 }
 
+// The user's keyboard map changes (another layout, xmodmap): the key that
+// now types q is Ctrl+Shift+Q, though it typed c before.
+TEST_F(HotKeys, AChangedKeyboardMapIsFollowed) {
+    ASSERT_TRUE(setHook());
+    ::Display* d = client().display();
+    const KeyCode code = XKeysymToKeycode(d, XK_c);
+    ASSERT_NE(code, 0);
+    int perCode = 0;
+    KeySym* before = XGetKeyboardMapping(d, code, 1, &perCode);
+    ASSERT_NE(before, nullptr);
+    std::vector<KeySym> remapped(static_cast<size_t>(perCode), NoSymbol);
+    remapped[0] = XK_q;
+    if (perCode > 1) {
+        remapped[1] = XK_Q;
+    }
+    XChangeKeyboardMapping(d, code, perCode, remapped.data(), 1);
+    XSync(d, False);
+
+    client().press("Control_L");
+    client().press("Shift_L");
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    client().release("Shift_L");
+    client().release("Control_L");
+    const bool seen = pumpUntil([] { return !notified.empty(); });
+
+    XChangeKeyboardMapping(d, code, perCode, before, 1);
+    XFree(before);
+    XSync(d, False);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(LONGFROMMP(notified[0].mp2), ULONG{'Q'});
+}
+
 TEST_F(HotKeys, ModifiersReleasedBeforeTheLetterDoNotStayHeld) {
     ASSERT_TRUE(setHook());
     // As a tool types it: the modifiers come up first, the letter last.
@@ -193,6 +229,40 @@ TEST_F(HotKeys, CapsLockAndNumLockDoNotHideAHotKey) {
     EXPECT_EQ(LONGFROMMP(notified[0].mp2), ULONG{'d'});
     client().key("Caps_Lock");
     client().key("Num_Lock");
+}
+
+// Num Lock moved to another modifier (as some layouts have it): the grabs
+// follow the server's new modifier map, so a hot key with Num Lock on is
+// still taken.
+TEST_F(HotKeys, NumLockMovedToAnotherModifierDoesNotHideAHotKey) {
+    ASSERT_TRUE(setHook());
+    ::Display* d = client().display();
+    const KeyCode numLock = XKeysymToKeycode(d, XK_Num_Lock);
+    ASSERT_NE(numLock, 0);
+    XModifierKeymap* original = XGetModifierMapping(d);
+    XModifierKeymap* moved = XGetModifierMapping(d);
+    for (int i = 0; i < 8 * moved->max_keypermod; ++i) {
+        if (moved->modifiermap[i] == numLock) {
+            moved->modifiermap[i] = 0;
+        }
+    }
+    moved = XInsertModifiermapEntry(moved, numLock, Mod3MapIndex);
+    ASSERT_EQ(XSetModifierMapping(d, moved), MappingSuccess);
+    XSync(d, False);
+    client().key("Num_Lock");
+    // The desktop regrabs once it hears of the new map; until then a key
+    // goes past it, so it is typed again a few times.
+    for (int tries = 0; tries < 5 && notified.empty(); ++tries) {
+        client().key("ctrl+shift+d");
+        pumpUntil([] { return !notified.empty(); }, 1s);
+    }
+    client().key("Num_Lock");
+    XSetModifierMapping(d, original);
+    XFreeModifiermap(original);
+    XFreeModifiermap(moved);
+    XSync(d, False);
+    ASSERT_FALSE(notified.empty()) << joined(typed());
+    EXPECT_EQ(LONGFROMMP(notified[0].mp2), ULONG{'D'});
 }
 
 TEST_F(HotKeys, HeldDownTheKeyRepeatsWithThePreviousDownFlag) {
