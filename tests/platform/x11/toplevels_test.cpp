@@ -618,6 +618,25 @@ TEST_F(TopLevelWindows, DraggingTheTitleBarMovesTheFrameThroughTheManager) {
         << describe(w, f);
 }
 
+TEST_F(TopLevelWindows, DraggingTheSizeBorderSizesTheFrameThroughTheManager) {
+    HWND f = frame("Sized", 200, 200, 300, 200);
+    ::Window w = managed("Sized");
+    ASSERT_NE(w, None);
+    ASSERT_TRUE(settlesAt(w, f, 200, 200, 300, 200)) << describe(w, f);
+    // The right border, halfway up, pulled 40 pixels to the right.
+    POINTL start = onScreen(f, 298, 100);
+    moveTo(start.x, start.y);
+    button(1, true);
+    pumpUntil([] { return false; }, 300ms);
+    for (int step = 1; step <= 4; ++step) {
+        moveTo(start.x + 10 * step, start.y);
+        pumpUntil([] { return false; }, 30ms);
+    }
+    button(1, false);
+    EXPECT_TRUE(pumpUntil([&] { return standsAt(w, 200, 200, 340, 200) && isAt(f, 200, 200, 340, 200); }))
+        << describe(w, f);
+}
+
 TEST_F(TopLevelWindows, WithoutAManagerTheDragIsOurs) {
     server().stopWindowManager();
     struct Restart {
