@@ -58,6 +58,11 @@ void hotKey(MPARAM mp1, MPARAM mp2) {
     // A control code 0x01 to 0x1A with a scan code becomes its letter.
     signed char key = static_cast<signed char>(h == 0 ? c : (c | 0x40));
     if (entryList->findByHotKey(key)) {
+        // A repeat of a held key switches again but starts nothing: a program
+        // slow to show its window would otherwise start once per repeat.
+        if ((SHORT1FROMMP(mp1) & KC_PREVDOWN) && entryList->findRunningProgram() == 0) {
+            return;
+        }
         entryList->launchCurrent();
         return;
     }

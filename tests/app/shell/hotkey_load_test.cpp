@@ -159,6 +159,37 @@ TEST_F(HotKeyLoadTest, AHeldUndefinedKeyShowsOneNoticeForAllItsRepeats) {
     EXPECT_EQ(shown.size(), 2u);
 }
 
+// Held down, the key of a program that shows no window yet starts it once,
+// not once per repeat; the key of one that runs switches to it at each.
+TEST_F(HotKeyLoadTest, AHeldKeyStartsItsProgramOnceAndSwitchesAtEveryRepeat) {
+    const int kRepeats = 30;  // a second of auto-repeat
+    writeProfile({ProfileEntry{"/bin/true", "", "", "Quiet", "Quiet", 5, 3, 'Q'},
+                  ProfileEntry{"/usr/bin/editor", "", "", "Editor", "Editor", 6, 3, 'E'}});
+    size_t started = 0;
+    HWND editor = NULLHANDLE;
+    HWND active = NULLHANDLE;
+    step([] {
+        HWND other = pm::driver::createHostWindow("Other");
+        WinSetFocus(HWND_DESKTOP, other);
+        pm::driver::holdChar('Q', kHotKey, kRepeats);
+    });
+    step([&] {
+        started = pm::driver::startedPrograms().size();
+        editor = pm::driver::createHostWindow("Editor");
+        HWND other = pm::driver::findWindow("Other");
+        WinSetFocus(HWND_DESKTOP, other);
+        pm::driver::holdChar('E', kHotKey, kRepeats);
+    });
+    step([&] { active = pm::driver::activeWindow(); });
+    quit();
+    ASSERT_EQ(runProgram(), 0);
+    EXPECT_EQ(gRetrieved.size(), size_t(2 * kRepeats)) << "the hook reports every repeat";
+    EXPECT_EQ(started, 1u);
+    EXPECT_EQ(pm::driver::startedPrograms().size(), 1u) << "the editor runs: nothing more is started";
+    EXPECT_EQ(active, editor);
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(HotKeyLoadTest, AnotherUndefinedKeyWhileANoticeIsOpenHasANoticeOfItsOwn) {
     int open = 0;
     step([] {
