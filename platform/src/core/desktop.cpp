@@ -175,11 +175,13 @@ HMQ Desktop::createQueue(HAB hab) {
     }
     HMQ hmq = nextHmq_++;
     queues_.emplace(hmq, std::make_unique<MessageQueue>(hmq, hab, std::this_thread::get_id()));
+    queuesGeneration_.fetch_add(1, std::memory_order_release);
     return hmq;
 }
 
 bool Desktop::destroyQueue(HMQ hmq) {
     std::lock_guard lock(mutex_);
+    queuesGeneration_.fetch_add(1, std::memory_order_release);
     return queues_.erase(hmq) > 0;
 }
 
@@ -190,13 +192,26 @@ MessageQueue* Desktop::queue(HMQ hmq) {
 }
 
 MessageQueue* Desktop::queueOfThread() {
+    // Asked several times for every message: each thread keeps its answer
+    // until a queue is made or destroyed.
+    struct Cached {
+        std::uint64_t generation = 0;
+        MessageQueue* queue = nullptr;
+    };
+    thread_local Cached cached;
+    if (cached.generation == queuesGeneration_.load(std::memory_order_acquire)) {
+        return cached.queue;
+    }
     std::lock_guard lock(mutex_);
+    MessageQueue* found = nullptr;
     for (auto& [hmq, queue] : queues_) {
         if (queue->thread() == std::this_thread::get_id()) {
-            return queue.get();
+            found = queue.get();
+            break;
         }
     }
-    return nullptr;
+    cached = {queuesGeneration_.load(std::memory_order_relaxed), found};
+    return found;
 }
 
 HAB Desktop::foreignHab() {

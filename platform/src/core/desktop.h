@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -156,6 +157,9 @@ class Desktop {
 
     std::map<std::thread::id, HAB> habs_;
     std::map<HMQ, std::unique_ptr<MessageQueue>> queues_;
+    // Counts the changes of queues_ (from 1, so that no thread's first look
+    // finds a cached answer); written under mutex_.
+    std::atomic<std::uint64_t> queuesGeneration_{1};
     HAB nextHab_ = 0x00010001;
     HMQ nextHmq_ = 0x00020001;
     HAB foreignHab_ = NULLHANDLE;
