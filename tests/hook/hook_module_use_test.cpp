@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "hklhook.h"
@@ -85,6 +87,68 @@ TEST_F(HookModuleUseTest, FreeingTheModuleWhileItsHookIsSetKeepsItsCodeUntilTheR
     const std::vector<QMSG> passed = typeHotKey();
     ASSERT_EQ(passed.size(), 1U);
     EXPECT_EQ(passed[0].msg, ULONG{WM_CHAR});
+}
+
+// Threads that retrieve while the program sets the hook of a module it then
+// frees, and releases it: whichever thread runs the chain last lets the
+// module go, and no message is lost or handed out twice meanwhile.
+TEST(HookModuleThreadsTest, ThreadsRetrieveWhileTheLastUseOfAHookModuleIsReleased) {
+    const HAB hab = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    ASSERT_NE(hmq, NULLHANDLE);
+    std::atomic<bool> stop{false};
+    std::atomic<long> retrievedInAll{0};
+    struct Tally {
+        long posted = 0;
+        long retrieved = 0;
+    };
+    std::vector<Tally> tallies(4);
+    std::vector<std::thread> threads;
+    for (Tally& tally : tallies) {
+        threads.emplace_back([&stop, &retrievedInAll, &tally] {
+            const HAB own = WinInitialize(0);
+            const HMQ queue = WinCreateMsgQueue(own, 0);
+            QMSG q{};
+            auto retrieve = [&] {
+                while (WinPeekMsg(own, &q, NULLHANDLE, 0, 0, PM_REMOVE)) {
+                    ++tally.retrieved;
+                    retrievedInAll.fetch_add(1, std::memory_order_relaxed);
+                }
+            };
+            while (!stop.load(std::memory_order_relaxed)) {
+                for (int i = 0; i < 8; ++i) {
+                    if (WinPostQueueMsg(queue, WM_USER + 1, MPFROMLONG(i), 0)) {
+                        ++tally.posted;
+                    }
+                }
+                retrieve();
+            }
+            retrieve();
+            WinDestroyMsgQueue(queue);
+            WinTerminate(own);
+        });
+    }
+    for (int round = 0; round < 200 || retrievedInAll.load() < 20000; ++round) {
+        HMODULE hmod = NULLHANDLE;
+        char failName[256] = {};
+        ASSERT_EQ(DosLoadModule(failName, sizeof failName, "hklhook", &hmod), NO_ERROR) << failName;
+        PFN hook = nullptr;
+        ASSERT_EQ(DosQueryProcAddr(hmod, 2, nullptr, &hook), NO_ERROR);
+        ASSERT_TRUE(WinSetHook(hab, NULLHANDLE, HK_INPUT, hook, hmod));
+        ASSERT_EQ(DosFreeModule(hmod), NO_ERROR);  // the hook holds the last use
+        ASSERT_TRUE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, hook, hmod));
+    }
+    stop = true;
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (const Tally& tally : tallies) {
+        EXPECT_GT(tally.posted, 0);
+        EXPECT_EQ(tally.retrieved, tally.posted);
+    }
+    EXPECT_FALSE(fileStillMapped());
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
 }
 
 TEST_F(HookModuleUseTest, HookOfAModuleThatIsNotLoadedIsRefused) {
