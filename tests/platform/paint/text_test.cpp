@@ -219,6 +219,22 @@ TEST_F(TextTest, WordBreakingDrawsTheWordsThatFitAndAnswersWhereTheNextLineStart
     EXPECT_EQ(WinDrawText(hps, -1, "ab\r\ncd", &wide, 0, 0, DT_QUERYEXTENT), 4);
 }
 
+// A face the platform has no file for is drawn in the default face at the
+// size asked, with its metrics: never in nothing.
+TEST_F(TextTest, AFaceThatIsNotThereFallsBackToTheDefaultAtItsSize) {
+    canvas("10.Tms Rmn");
+    FONTMETRICS fm = metrics();
+    EXPECT_STREQ(fm.szFamilyname, "Helvetica");
+    EXPECT_EQ(fm.lMaxAscender, 13);
+    EXPECT_EQ(fm.lMaxDescender, 3);
+    EXPECT_EQ(fm.lAveCharWidth, 7);
+    POINTL at{20, 20};
+    GpiCharStringAt(hps, &at, 1, "H");
+    Box b = ink();
+    EXPECT_EQ(b.right - b.left + 1, 8);
+    EXPECT_EQ(b.bottom - b.top + 1, 11);
+}
+
 // A font folder without the Helvetica files: Liberation Sans stands in at
 // the same pixel sizes; a folder with no fonts at all still measures.
 TEST_F(TextTest, WithoutTheHelveticaFilesLiberationSansStandsIn) {
