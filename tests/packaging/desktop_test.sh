@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The menu entry as installed: valid by the desktop entry specification, its
-# command the installed one, also under a prefix with blanks and shell
-# characters, and the autostart copy where a session looks for it.
+# The menu entry as installed: valid by freedesktop.org's desktop entry
+# rules, its command the installed one, also under a prefix with blanks and
+# shell characters, and the autostart copy where a session looks for it.
 source "$(dirname "$0")/lib.sh"
 
 check_desktop_file() {
@@ -10,8 +10,8 @@ check_desktop_file() {
     local report
     report=$(desktop-file-validate "$file" 2>&1) || fail "desktop-file-validate refuses $file: $report"
     [ -z "$report" ] || fail "desktop-file-validate warns about $file: $report"
-    # What a launcher runs: Exec's one argument, unquoted by the rules of the
-    # specification (the file's escapes, then the argument's quoting).
+    # What a launcher runs: Exec's one argument, unquoted as the desktop entry
+    # rules say (the file's escapes, then the argument's quoting).
     local exec
     exec=$(python3 - "$file" <<'PY'
 import sys

@@ -4,8 +4,8 @@
 
 namespace pm::core {
 
-FontSpec parseFontNameSize(std::string_view nameSize) {
-    FontSpec font;
+FontNameSize parseFontNameSize(std::string_view nameSize) {
+    FontNameSize font;
     auto dot = nameSize.find('.');
     if (dot == std::string_view::npos) {
         return font;
@@ -21,7 +21,7 @@ FontSpec parseFontNameSize(std::string_view nameSize) {
     return font;
 }
 
-LONG fontPixelHeight(const FontSpec& font) {
+LONG fontPixelHeight(const FontNameSize& font) {
     // The fixed face comes in one size only; Helv's 8 and 10 point bitmaps
     // are 11 and 14 pixels high, and other sizes scale alike.
     if (font.face == "System VIO") {
@@ -30,7 +30,7 @@ LONG fontPixelHeight(const FontSpec& font) {
     return (font.points * 14 + 5) / 10;
 }
 
-LONG fontAverageWidth(const FontSpec& font) {
+LONG fontAverageWidth(const FontNameSize& font) {
     if (font.face == "System VIO") {
         return 6;
     }

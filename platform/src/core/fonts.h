@@ -10,15 +10,15 @@
 
 namespace pm::core {
 
-struct FontSpec {
+struct FontNameSize {
     int points = 8;
     std::string face = "Helv";
 };
 
-FontSpec parseFontNameSize(std::string_view nameSize);
-LONG fontPixelHeight(const FontSpec& font);
+FontNameSize parseFontNameSize(std::string_view nameSize);
+LONG fontPixelHeight(const FontNameSize& font);
 // The width of an average character, for layouts that need one before the
 // renderer has measured the text.
-LONG fontAverageWidth(const FontSpec& font);
+LONG fontAverageWidth(const FontNameSize& font);
 
 }  // namespace pm::core

@@ -8,8 +8,8 @@
 namespace pm::core {
 
 const graphics::Font& fontOf(std::string_view fontNameSize) {
-    FontSpec spec = parseFontNameSize(fontNameSize);
-    return graphics::fontFor(spec.face, spec.points);
+    FontNameSize asked = parseFontNameSize(fontNameSize);
+    return graphics::fontFor(asked.face, asked.points);
 }
 
 TextMetrics textMetrics(std::string_view fontNameSize) {

@@ -202,10 +202,10 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) 
         return FALSE;
     }
     const pm::graphics::Font& font = ps->font();
-    pm::core::FontSpec spec = pm::core::parseFontNameSize(ps->fontName());
+    pm::core::FontNameSize asked = pm::core::parseFontNameSize(ps->fontName());
     FONTMETRICS fm{};
     std::strncpy(fm.szFamilyname, font.familyName().c_str(), FACESIZE - 1);
-    std::strncpy(fm.szFacename, spec.face.c_str(), FACESIZE - 1);
+    std::strncpy(fm.szFacename, asked.face.c_str(), FACESIZE - 1);
     fm.usCodePage = 850;
     fm.lEmHeight = font.pixelSize();
     fm.lXHeight = font.glyph('x').top;
@@ -219,7 +219,7 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) 
     fm.lMaxCharInc = font.maxAdvance();
     fm.lEmInc = font.advance('M');
     fm.lMaxBaselineExt = font.height();
-    fm.sNominalPointSize = static_cast<SHORT>(spec.points * 10);
+    fm.sNominalPointSize = static_cast<SHORT>(asked.points * 10);
     fm.fsType = font.fixedPitch() ? FM_TYPE_FIXED : 0;
     std::memcpy(pfmMetrics, &fm, std::min<size_t>(sizeof fm, static_cast<size_t>(lMetricsLength)));
     return TRUE;
