@@ -106,7 +106,9 @@ void HookChain::publish(std::unique_ptr<const List> next) {
     current_.store(next.get(), std::memory_order_seq_cst);
     if (published_) {
         retired_.push_back(std::move(published_));
-        retiredPending_.store(true, std::memory_order_relaxed);
+        // Sequentially consistent with the count of runs: either the change
+        // sees the last run gone (and frees at once) or that run sees this.
+        retiredPending_.store(true, std::memory_order_seq_cst);
     }
     published_ = std::move(next);
 }
@@ -151,8 +153,8 @@ bool HookChain::run(HAB hab, QMSG& msg) {
         }
     }
     // The last run out frees what the changes made while it ran left behind.
-    if (readers_.fetch_sub(1, std::memory_order_acq_rel) == 1 &&
-        retiredPending_.load(std::memory_order_relaxed)) {
+    if (readers_.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+        retiredPending_.load(std::memory_order_seq_cst)) {
         reclaimIfQuiet();
     }
     return consumed;
