@@ -270,27 +270,7 @@ class TopLevelWindows : public xtest::X11Desktop {
     }
 
     Atom atom(const char* name) const { return XInternAtom(d_, name, False); }
-    std::vector<unsigned long> longs(::Window w, const char* name) const {
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        std::vector<unsigned long> out;
-        if (XGetWindowProperty(d_, w, atom(name), 0, 1 << 16, False, AnyPropertyType, &actual, &format,
-                               &count, &after, &data) == Success &&
-            data != nullptr) {
-            if (format == 32) {
-                // Xlib hands 32-bit items over as longs, sign-extended.
-                auto* v = reinterpret_cast<unsigned long*>(data);
-                for (unsigned long i = 0; i < count; ++i) {
-                    out.push_back(v[i] & 0xFFFFFFFFul);
-                }
-            }
-            XFree(data);
-        }
-        return out;
-    }
+    std::vector<unsigned long> longs(::Window w, const char* name) const { return client().longs(w, name); }
     bool hasAtom(::Window w, const char* property, const char* value) const {
         auto v = longs(w, property);
         return std::find(v.begin(), v.end(), atom(value)) != v.end();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -235,37 +236,35 @@ Client::~Client() {
     XCloseDisplay(d_);
 }
 
-namespace {
-
-std::vector<unsigned long> longs(::Display* d, ::Window w, const char* name, Atom type) {
-    Atom property = XInternAtom(d, name, False);
+std::vector<unsigned long> Client::longs(::Window w, const char* name, Atom type) {
     Atom actual = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::vector<unsigned long> out;
-    if (XGetWindowProperty(d, w, property, 0, 1 << 16, False, type, &actual, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 1 << 16, False, type, &actual, &format,
+                           &count, &after, &data) == Success &&
         data != nullptr) {
         if (format == 32) {
+            // Xlib hands 32-bit items over as longs, sign-extended.
             auto* v = reinterpret_cast<unsigned long*>(data);
-            out.assign(v, v + count);
+            for (unsigned long i = 0; i < count; ++i) {
+                out.push_back(v[i] & 0xFFFFFFFFul);
+            }
         }
         XFree(data);
     }
     return out;
 }
 
-}  // namespace
-
 std::vector<::Window> Client::clientList() {
-    auto v = longs(d_, root(), "_NET_CLIENT_LIST", XA_WINDOW);
+    auto v = longs(root(), "_NET_CLIENT_LIST", XA_WINDOW);
     return {v.begin(), v.end()};
 }
 
 ::Window Client::activeWindow() {
-    auto v = longs(d_, root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    auto v = longs(root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     return v.empty() ? None : v.front();
 }
 
@@ -306,32 +305,33 @@ std::string Client::wmName(::Window w) {
 }
 
 long Client::desktopOf(::Window w) {
-    auto v = longs(d_, w, "_NET_WM_DESKTOP", XA_CARDINAL);
-    return v.empty() ? -1 : static_cast<long>(v.front());
+    auto v = longs(w, "_NET_WM_DESKTOP", XA_CARDINAL);
+    // 0xFFFFFFFF (every desktop) is -1.
+    return v.empty() ? -1 : static_cast<long>(static_cast<std::int32_t>(v.front()));
 }
 
 pid_t Client::pidOf(::Window w) {
-    auto v = longs(d_, w, "_NET_WM_PID", XA_CARDINAL);
+    auto v = longs(w, "_NET_WM_PID", XA_CARDINAL);
     return v.empty() ? 0 : static_cast<pid_t>(v.front());
 }
 
 long Client::currentDesktop() {
-    auto v = longs(d_, root(), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    auto v = longs(root(), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
     return v.empty() ? -1 : static_cast<long>(v.front());
 }
 
 bool Client::isIconic(::Window w) {
     Atom wmState = XInternAtom(d_, "WM_STATE", False);
-    auto v = longs(d_, w, "WM_STATE", wmState);
+    auto v = longs(w, "WM_STATE", wmState);
     return !v.empty() && v.front() == IconicState;
 }
 
 bool Client::windowManagerRunning() {
-    auto v = longs(d_, root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    auto v = longs(root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     if (v.empty()) {
         return false;
     }
-    auto self = longs(d_, v.front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    auto self = longs(v.front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     return !self.empty() && self.front() == v.front();
 }
 

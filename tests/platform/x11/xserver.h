@@ -72,6 +72,8 @@ class Client {
     ::Display* display() const { return d_; }
     ::Window root() const { return DefaultRootWindow(d_); }
 
+    // A property's 32-bit items (of this type, or any), as unsigned values.
+    std::vector<unsigned long> longs(::Window w, const char* name, Atom type = AnyPropertyType);
     std::vector<::Window> clientList();
     ::Window activeWindow();
     std::string title(::Window w);   // UTF-8, _NET_WM_NAME or WM_NAME

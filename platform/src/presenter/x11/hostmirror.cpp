@@ -74,6 +74,19 @@ void HostMirror::rescan() {
     }
 }
 
+// The clients that are no longer listed go.
+void HostMirror::removeAllBut(const std::set<::Window>& listed) {
+    std::vector<::Window> gone;
+    for (const auto& [window, client] : clients_) {
+        if (!listed.contains(window)) {
+            gone.push_back(window);
+        }
+    }
+    for (::Window w : gone) {
+        remove(w);
+    }
+}
+
 void HostMirror::readClientList() {
     ::Display* d = connection_.display();
     auto listed = readLongs(d, connection_.root(), connection_.atoms().netClientList, XA_WINDOW);
@@ -83,15 +96,7 @@ void HostMirror::readClientList() {
             now.insert(static_cast<::Window>(w));
         }
     }
-    std::vector<::Window> gone;
-    for (const auto& [window, client] : clients_) {
-        if (!now.contains(window)) {
-            gone.push_back(window);
-        }
-    }
-    for (::Window w : gone) {
-        remove(w);
-    }
+    removeAllBut(now);
     // In the manager's order, which is the order of mapping.
     bool activeAdded = false;
     for (unsigned long w : listed) {
@@ -137,15 +142,7 @@ void HostMirror::readTreeChildren() {
         }
         XFree(children);
     }
-    std::vector<::Window> gone;
-    for (const auto& [window, client] : clients_) {
-        if (!now.contains(window)) {
-            gone.push_back(window);
-        }
-    }
-    for (::Window w : gone) {
-        remove(w);
-    }
+    removeAllBut(now);
     for (::Window w : now) {
         if (!clients_.contains(w)) {
             add(w);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "pmwin.h"
@@ -70,6 +71,7 @@ class HostMirror {
     void readActive();
     void add(::Window window);
     void remove(::Window window);
+    void removeAllBut(const std::set<::Window>& listed);
     void refreshTitle(HostClient& client);
     void refreshState(HostClient& client);
     void refreshHints(HostClient& client);

@@ -109,6 +109,8 @@ char32_t characterOf(KeySym sym) {
     return 0;
 }
 
+}  // namespace
+
 USHORT modifierFlags(unsigned state) {
     USHORT flags = 0;
     if (state & ShiftMask) {
@@ -122,8 +124,6 @@ USHORT modifierFlags(unsigned state) {
     }
     return flags;
 }
-
-}  // namespace
 
 KeySym lookupKeySym(::Display* display, unsigned keycode, unsigned state) {
     KeySym sym = NoSymbol;

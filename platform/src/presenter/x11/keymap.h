@@ -21,6 +21,10 @@ namespace pm::presenter::x11 {
 // The key symbol of a key code at a modifier state, through the server's map.
 KeySym lookupKeySym(::Display* display, unsigned keycode, unsigned state);
 
+// The KC_SHIFT, KC_CTRL and KC_ALT of an X modifier state, for keys and the
+// mouse alike.
+USHORT modifierFlags(unsigned state);
+
 // The WM_CHAR of a key: pressed (prevDown when it was down already, an
 // automatic repeat) or released.
 core::KeyEvent keyEventFor(KeySym sym, unsigned keycode, unsigned state, bool release, bool prevDown);

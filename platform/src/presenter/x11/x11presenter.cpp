@@ -75,20 +75,6 @@ bool isHost(HWND hwnd) {
     return w != nullptr && core::isHostWindow(*w);
 }
 
-USHORT keyFlagsOf(unsigned state) {
-    USHORT flags = 0;
-    if (state & ShiftMask) {
-        flags |= KC_SHIFT;
-    }
-    if (state & ControlMask) {
-        flags |= KC_CTRL;
-    }
-    if (state & Mod1Mask) {
-        flags |= KC_ALT;
-    }
-    return flags;
-}
-
 // _NET_WM_ICON of a BMP resource: width, height, then ARGB pixels.
 std::vector<unsigned long> iconProperty(HMODULE hmod, ULONG iconId) {
     PCPMRESOURCE resource = PmFindResource(hmod, RT_POINTER, iconId);
@@ -532,7 +518,7 @@ void X11Presenter::onButton(const XButtonEvent& event, bool release) {
     HandlingInput input(static_cast<ULONG>(event.time));
     const LONG x = event.x_root;
     const LONG y = screenY(event.y_root);
-    const USHORT flags = keyFlagsOf(event.state);
+    const USHORT flags = modifierFlags(event.state);
     if (dragging_.active) {
         if (release && event.button == Button1) {
             dragging_.active = false;
@@ -642,7 +628,8 @@ void X11Presenter::onMotion(const XMotionEvent& event) {
         WinSetWindowPos(dragging_.hwnd, NULLHANDLE, p.x, p.y, p.cx, p.cy, SWP_MOVE | SWP_SIZE);
         return;
     }
-    core::deliverMouse(core::MouseAction::Move, event.x_root, screenY(event.y_root), keyFlagsOf(event.state));
+    core::deliverMouse(core::MouseAction::Move, event.x_root, screenY(event.y_root),
+                       modifierFlags(event.state));
 }
 
 void X11Presenter::onConfigure(const XConfigureEvent& event) {
