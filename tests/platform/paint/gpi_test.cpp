@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "testdesktop.h"
+#include "white_canvas.h"
 
 namespace {
 
@@ -13,23 +14,11 @@ constexpr std::uint32_t kBlack = 0x00000000;
 constexpr LONG kWidth = 60;
 constexpr LONG kHeight = 40;
 
-MRESULT EXPENTRY whiteProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_PAINT) {
-        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-        RECTL all;
-        WinQueryWindowRect(hwnd, &all);
-        WinFillRect(hps, &all, CLR_WHITE);
-        WinEndPaint(hps);
-        return nullptr;
-    }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 class GpiTest : public testsupport::DesktopTest {
   protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        ASSERT_TRUE(WinRegisterClass(hab, "White", whiteProc, 0, 0));
+        ASSERT_TRUE(WinRegisterClass(hab, "White", painttest::whiteCanvasProc, 0, 0));
         hwnd = WinCreateWindow(HWND_DESKTOP, "White", "", WS_VISIBLE, 0, 0, kWidth, kHeight, NULLHANDLE,
                                HWND_TOP, 1, nullptr, nullptr);
         pm::driver::paintPending();

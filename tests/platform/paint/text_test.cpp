@@ -10,24 +10,13 @@
 #include <string>
 
 #include "testdesktop.h"
+#include "white_canvas.h"
 
 namespace {
 
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr LONG kWidth = 240;
 constexpr LONG kHeight = 60;
-
-MRESULT EXPENTRY canvasProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_PAINT) {
-        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-        RECTL all;
-        WinQueryWindowRect(hwnd, &all);
-        WinFillRect(hps, &all, CLR_WHITE);
-        WinEndPaint(hps);
-        return nullptr;
-    }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 struct Box {
     LONG left = kWidth, top = kHeight, right = -1, bottom = -1;  // image rows from the top, inclusive
@@ -38,7 +27,7 @@ class TextTest : public testsupport::DesktopTest {
   protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        ASSERT_TRUE(WinRegisterClass(hab, "Canvas", canvasProc, 0, 0));
+        ASSERT_TRUE(WinRegisterClass(hab, "Canvas", painttest::whiteCanvasProc, 0, 0));
     }
 
     // A white window in the font, painted and valid, and a presentation space for it.
