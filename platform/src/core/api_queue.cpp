@@ -18,20 +18,13 @@ pm::core::MessageQueue* callersQueue(HAB hab) {
     return queue != nullptr && queue->hab() == hab ? queue : nullptr;
 }
 
-bool inRange(ULONG msg, ULONG first, ULONG last) {
-    if (first == 0 && last == 0) {
-        return true;
-    }
-    return first <= last ? msg >= first && msg <= last : msg >= first || msg <= last;
-}
-
 // WM_PAINT is not posted: when the queue holds nothing else, a window of the
 // thread that has an invalid region gets one, as the real platform does. It
 // comes from no input, so the input hooks do not see it. Once handed out, the
 // region is due for that WM_PAINT's WinBeginPaint; a window that never paints
 // is not asked again for the same pixels, so a loop that only peeks ends.
 bool takePaint(QMSG& out, HWND hwnd, ULONG first, ULONG last, bool remove) {
-    if (!inRange(WM_PAINT, first, last)) {
+    if (!pm::core::MessageQueue::inRange(WM_PAINT, first, last)) {
         return false;
     }
     HWND dirty = pm::core::nextWindowToPaint(hwnd);

@@ -265,9 +265,12 @@ BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
     }
     if (index == QWL_STYLE) {
         ULONG was = w->style;
+        const pm::core::Placement before = pm::core::placementOf(*w);
         w->style = ul;
-        // A window shown or hidden by its style bit alone is so on the host too.
+        // A window shown or hidden by its style bit alone is painted and told
+        // to the host as one shown or hidden by its placement.
         if ((was ^ ul) & WS_VISIBLE) {
+            pm::core::placementChanged(*w, before, false);
             desktop().notePlacement(hwnd, (ul & WS_VISIBLE) ? SWP_SHOW : SWP_HIDE);
         }
         return TRUE;

@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "core/from_presenter.h"
 #include "core/hostwindow.h"
+#include "core/input.h"
 #include "core/lifecycle.h"
 #include "core/trace.h"
 #include "presenter/select.h"
@@ -343,6 +344,9 @@ MRESULT Desktop::callWindowProc(Window& window, ULONG msg, MPARAM mp1, MPARAM mp
 }
 
 bool Desktop::post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    // What the poster acts on goes with the message (see currentInputTime);
+    // asked before the lock, which a first ask of the thread's queue takes.
+    const ULONG inputTime = currentInputTime();
     std::lock_guard lock(mutex_);
     Window* w = findLocked(hwnd);
     if (w == nullptr) {
@@ -359,13 +363,7 @@ bool Desktop::post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     q.mp2 = mp2;
     presenter::Presenter* p = current_.load(std::memory_order_acquire);
     q.time = p != nullptr ? p->now() : 0;
-    // What the poster acts on goes with the message (see currentInputTime).
-    for (auto& [hmq, poster] : queues_) {
-        if (poster->thread() == std::this_thread::get_id()) {
-            q.reserved = poster->inputTime();
-            break;
-        }
-    }
+    q.reserved = inputTime;
     it->second->post(q);
     return true;
 }

@@ -21,20 +21,4 @@ FontNameSize parseFontNameSize(std::string_view nameSize) {
     return font;
 }
 
-LONG fontPixelHeight(const FontNameSize& font) {
-    // The fixed face comes in one size only; Helv's 8 and 10 point bitmaps
-    // are 11 and 14 pixels high, and other sizes scale alike.
-    if (font.face == "System VIO") {
-        return 13;
-    }
-    return (font.points * 14 + 5) / 10;
-}
-
-LONG fontAverageWidth(const FontNameSize& font) {
-    if (font.face == "System VIO") {
-        return 6;
-    }
-    return (fontPixelHeight(font) + 1) / 2;
-}
-
 }  // namespace pm::core

@@ -1,12 +1,9 @@
-// Font sizes as the platform lays text out: the pixel height of a font named
-// by a presentation parameter such as "10.Helv". The renderer draws with the
-// same sizes.
+// The face and point size that a presentation parameter such as "10.Helv"
+// names; the renderer finds the font for them.
 #pragma once
 
 #include <string>
 #include <string_view>
-
-#include "pmdef.h"
 
 namespace pm::core {
 
@@ -16,9 +13,5 @@ struct FontNameSize {
 };
 
 FontNameSize parseFontNameSize(std::string_view nameSize);
-LONG fontPixelHeight(const FontNameSize& font);
-// The width of an average character, for layouts that need one before the
-// renderer has measured the text.
-LONG fontAverageWidth(const FontNameSize& font);
 
 }  // namespace pm::core

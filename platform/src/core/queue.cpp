@@ -43,17 +43,14 @@ void MessageQueue::drainWake() {
 }
 
 bool MessageQueue::passes(const QMSG& msg, HWND hwndFilter, ULONG first, ULONG last) {
-    if (hwndFilter != NULLHANDLE && msg.hwnd != hwndFilter) {
-        return false;
-    }
+    return (hwndFilter == NULLHANDLE || msg.hwnd == hwndFilter) && inRange(msg.msg, first, last);
+}
+
+bool MessageQueue::inRange(ULONG msg, ULONG first, ULONG last) {
     if (first == 0 && last == 0) {
         return true;
     }
-    // A range whose first is above its last selects everything outside it.
-    if (first <= last) {
-        return msg.msg >= first && msg.msg <= last;
-    }
-    return msg.msg >= first || msg.msg <= last;
+    return first <= last ? msg >= first && msg <= last : msg >= first || msg <= last;
 }
 
 bool MessageQueue::take(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool remove) {

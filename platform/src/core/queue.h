@@ -53,6 +53,10 @@ class PM_PRESENTER_API MessageQueue {
     ULONG inputTime() const { return inputTime_; }
     void setInputTime(ULONG time) { inputTime_ = time; }
 
+    // Whether a message number passes a filter range: 0, 0 takes every one,
+    // and a first above the last takes everything outside them.
+    static bool inRange(ULONG msg, ULONG first, ULONG last);
+
   private:
     static bool passes(const QMSG& msg, HWND hwndFilter, ULONG first, ULONG last);
 
