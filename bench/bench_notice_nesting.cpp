@@ -63,10 +63,9 @@ int main(int argc, char** argv) {
     setenv("PMLINUX_CONFIG_HOME", (folder + "/config").c_str(), 1);
     unsetenv("LIBPATH");
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string path = std::filesystem::path(self).parent_path().string() + "/HKL";
     std::filesystem::create_symlink(std::filesystem::path(self).parent_path() / "hklhook.so",
                                     folder + "/hklhook.so");
-    path = folder + "/HKL";
+    std::string path = folder + "/HKL";
     pm::driver::setProgramPath(path);
     gStart = std::chrono::steady_clock::now();
     pm::driver::whenIdle(nextLevel);

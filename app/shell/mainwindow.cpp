@@ -60,7 +60,11 @@ void hotKey(MPARAM mp1, MPARAM mp2) {
     if (entryList->findByHotKey(key)) {
         // A repeat of a held key switches again but starts nothing: a program
         // slow to show its window would otherwise start once per repeat.
-        if ((SHORT1FROMMP(mp1) & KC_PREVDOWN) && entryList->findRunningProgram() == 0) {
+        if (SHORT1FROMMP(mp1) & KC_PREVDOWN) {
+            HSWITCH running = entryList->findRunningProgram();
+            if (running != 0) {
+                WinSwitchToProgram(running);
+            }
             return;
         }
         entryList->launchCurrent();

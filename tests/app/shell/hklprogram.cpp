@@ -198,27 +198,9 @@ void ProgramTest::selectRow(LONG row) {
 }
 
 POINTL ProgramTest::pointOfRow(LONG row) {
-    // The rows run down from the top; a click shows which row a point is in.
-    // The clicks are queued input, dispatched here and now.
-    RECTL rect;
-    WinQueryWindowRect(listBox(), &rect);
-    std::vector<LONG> before = pm::driver::listBoxSelection(listBox());
-    POINTL found{-1, -1};
-    for (LONG y = rect.yTop - 1; y >= 0 && found.y < 0; --y) {
-        pm::driver::click(listBox(), 4, y);
-        pm::driver::runUntilIdle();
-        if (pm::driver::listBoxSelection(listBox()) == std::vector<LONG>{row}) {
-            found = POINTL{4, y};
-        }
-    }
-    for (LONG selected : before) {
-        WinSendMsg(listBox(), LM_SELECTITEM, MPFROMSHORT(selected), MPFROMSHORT(TRUE));
-    }
-    if (before.empty()) {
-        WinSendMsg(listBox(), LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
-    }
-    EXPECT_GE(found.y, 0) << "no point of row " << row;
-    return found;
+    POINTL point{-1, -1};
+    EXPECT_TRUE(pm::driver::listBoxRowPoint(listBox(), row, point)) << "no point of row " << row;
+    return point;
 }
 
 }  // namespace shelltest

@@ -47,7 +47,9 @@ TEST_P(PickTest, PickingARowLaunchesItsEntryExceptForTheFirstRow) {
         if (pick.doubleClick) {
             pm::driver::doubleClick(listBox(), p.x, p.y);
         } else {
+            // The key goes where the focus is once the click is handled.
             pm::driver::click(listBox(), p.x, p.y);
+            pm::driver::runUntilIdle();
             pm::driver::pressVirtualKey(VK_NEWLINE);
         }
     });

@@ -240,16 +240,6 @@ class HklLooks : public HklOnX11 {
         }
     }
 
-    std::string wmName(::Window w) {
-        char* name = nullptr;
-        std::string out;
-        if (XFetchName(client_->display(), w, &name) != 0 && name != nullptr) {
-            out = name;
-            XFree(name);
-        }
-        return out;
-    }
-
     // A click of the first button, as the mouse makes one.
     void click(int x, int y) {
         ::Display* d = client_->display();
@@ -324,7 +314,7 @@ TEST_P(HklWindowLooks, IsWhereAndAsTheHeadlessDesktopShowsIt) {
     ::Window w = windowOf(pid, c.title);
     ASSERT_NE(w, None) << "no window \"" << c.title << "\"";
     ASSERT_TRUE(becomesActive(w));
-    EXPECT_EQ(wmName(w), c.title);
+    EXPECT_EQ(client_->wmName(w), c.title);
     EXPECT_TRUE(hintsSay(w, headless.at));
     looksAsHeadless(w, headless, c.name);
     if (HasFatalFailure() || c.closeButton.empty()) {

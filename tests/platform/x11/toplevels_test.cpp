@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../support/msglog.h"
+#include "msglog.h"
 #include "x11desktop.h"
 
 // After the tests' headers: Xlib's macros would spoil them.
