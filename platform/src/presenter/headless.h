@@ -80,6 +80,8 @@ class Headless : public Presenter {
 
     // One framebuffer per top-level window, sized to it (headless_pixels.cpp).
     graphics::Framebuffer* framebuffer(HWND topLevel) override;
+    // A top-level window that goes (or stops being one) takes its pixels along.
+    void windowDestroyed(HWND hwnd) override { pixels_.erase(hwnd); }
 
   private:
     struct AppearRule {

@@ -7,10 +7,7 @@
 namespace pm::presenter {
 
 graphics::Framebuffer* Headless::framebuffer(HWND topLevel) {
-    auto& d = core::desktop();
-    // Windows that are gone leave their pixels behind until the next call.
-    std::erase_if(pixels_, [&](const auto& entry) { return d.find(entry.first) == nullptr; });
-    core::Window* w = d.find(topLevel);
+    core::Window* w = core::desktop().find(topLevel);
     if (w == nullptr || w->parent != HWND_DESKTOP) {
         return nullptr;
     }

@@ -120,10 +120,6 @@ Connection::~Connection() {
     }
 }
 
-std::string Connection::displayName() const {
-    return DisplayString(display_);
-}
-
 ErrorTrap::ErrorTrap(::Display* display)
     : display_(display), outer_(currentTrap), firstSerial_(NextRequest(display)) {
     // The handler is the process's; another library (or a test) may have

@@ -43,8 +43,6 @@ class Connection {
     // The server went away: do not make another Xlib call on this display.
     bool lost() const { return lost_.load(std::memory_order_relaxed); }
 
-    std::string displayName() const;
-
   private:
     explicit Connection(::Display* display);
 

@@ -100,7 +100,7 @@ bool KeyGrabs::grab() {
     }
     // The refusals arrive only with the replies.
     trap.sync();
-    if (trap.errors(X_GrabKey, BadAccess) > 0 || trap.errors() > 0) {
+    if (trap.errors() > 0) {
         ungrabAll();
         return false;
     }

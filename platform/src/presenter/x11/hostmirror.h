@@ -57,7 +57,6 @@ class HostMirror {
 
     const HostClient* find(HWND hwnd) const;
     const HostClient* findWindow(::Window window) const;
-    size_t size() const { return clients_.size(); }
 
     // Called when the window manager's active window changes: the X window
     // now active (None for none).

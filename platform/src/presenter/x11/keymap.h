@@ -37,7 +37,6 @@ class HeldKeys {
     // True when the key was down already.
     bool press(unsigned keycode);
     void release(unsigned keycode);
-    void clear() { down_.reset(); }
 
   private:
     std::bitset<256> down_;

@@ -57,7 +57,6 @@ TopLevel& TopLevels::create(HWND hwnd, WindowKind kind, const Placement& at, ::W
     const Atoms& a = connection_.atoms();
     auto top = std::make_unique<TopLevel>();
     top->hwnd = hwnd;
-    top->kind = kind;
     top->placed = at;
     XSetWindowAttributes attributes{};
     attributes.background_pixel = 0xC0C0C0;

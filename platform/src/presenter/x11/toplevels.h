@@ -29,7 +29,6 @@ struct Placement {
 struct TopLevel {
     HWND hwnd = NULLHANDLE;
     ::Window window = None;
-    WindowKind kind = WindowKind::Normal;
     graphics::Framebuffer pixels;
     Placement placed;  // as last asked of X or reported by it
     bool mapped = false;

@@ -7,8 +7,8 @@
 
 namespace pm::presenter {
 
-// A presenter on the display named (NULL: $DISPLAY); empty, with the reason
-// on standard error, when the display cannot be opened.
-std::unique_ptr<Presenter> createX11(const char* displayName = nullptr);
+// A presenter on the display named (NULL: $DISPLAY); empty when the display
+// cannot be opened, which the caller reports.
+std::unique_ptr<Presenter> createX11(const char* displayName);
 
 }  // namespace pm::presenter

@@ -31,9 +31,6 @@ namespace pm::presenter {
 std::unique_ptr<Presenter> createX11(const char* displayName) {
     auto connection = x11::Connection::open(displayName);
     if (!connection) {
-        const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
-        std::fprintf(stderr, "pm: cannot open the X display %s\n",
-                     name != nullptr ? name : "(DISPLAY is not set)");
         return nullptr;
     }
     return std::make_unique<x11::X11Presenter>(std::move(connection));
@@ -68,11 +65,6 @@ bool isMenuOpenedFrom(HWND menu, HWND top) {
         }
     }
     return false;
-}
-
-bool isHost(HWND hwnd) {
-    core::Window* w = coreWindow(hwnd);
-    return w != nullptr && core::isHostWindow(*w);
 }
 
 // _NET_WM_ICON of a BMP resource: width, height, then ARGB pixels.
@@ -265,7 +257,8 @@ void X11Presenter::connectionLost() {
     // The host's windows went with the server; the desktop's own windows
     // stay until the program ends them.
     hosts_->clear();
-    // Every queue of the desktop hears of it, so that each loop unwinds.
+    // The program's loop hears of it through its first top-level window's
+    // queue; a wait on any queue posts WM_QUIT too (waitForInput).
     core::Desktop& d = core::desktop();
     for (HWND hwnd : d.allWindows()) {
         core::Window* w = d.find(hwnd);
@@ -819,11 +812,8 @@ void X11Presenter::sendNetMessage(::Window window, Atom type, long l0, long l1, 
 // --- the desktop's top-level windows ------------------------------------------------------
 
 void X11Presenter::windowCreated(HWND hwnd) {
-    if (connection_->lost() || isHost(hwnd)) {
-        return;
-    }
     core::Window* w = coreWindow(hwnd);
-    if (w == nullptr || tops_->find(hwnd) != nullptr) {
+    if (connection_->lost() || w == nullptr || core::isHostWindow(*w) || tops_->find(hwnd) != nullptr) {
         return;
     }
     WindowKind kind = WindowKind::Normal;

@@ -60,13 +60,6 @@ class X11Presenter : public Presenter {
     bool minimizeHostWindow(HWND host) override;
     void replayKey(HWND host, const core::KeyEvent& key) override;
 
-    // For the tests: the host windows the presenter mirrors, and whether the
-    // connection was lost.
-    const HostMirror& hosts() const { return *hosts_; }
-    bool connectionLost() const { return connection_->lost(); }
-    // The server time of the latest user input, for requests that carry one.
-    Time lastUserTime() const { return lastUserTime_; }
-
   private:
     // A drag of the title bar or the size border without a window manager.
     struct Drag {
