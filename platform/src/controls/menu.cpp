@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "controls/menu_internal.h"
 #include "controls/menu_items.h"
@@ -166,16 +167,7 @@ MRESULT queryItemRect(HWND hwnd, MenuState& s, USHORT id, PRECTL rect) {
 
 MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// What a menu window shows: its items, the highlighted one, and which one
-// has its pop-up open. A change of any of it paints the window again.
-struct Looks {
-    LONG highlighted = -1;
-    bool popupOpen = false;
-    std::size_t items = 0;
-    friend bool operator==(const Looks&, const Looks&) = default;
-};
-
-Looks looksOf(HWND hwnd) {
+MenuLooks looksOf(HWND hwnd) {
     MenuState* s = stateOf<MenuState>(hwnd);
     if (s == nullptr) {
         return {};
@@ -185,7 +177,7 @@ Looks looksOf(HWND hwnd) {
         hash = hash * 31 + std::hash<std::string>{}(item.text);
         hash = hash * 31 + item.attribute + (std::size_t{item.style} << 16);
     }
-    return Looks{s->highlighted, s->popup != NULLHANDLE, hash};
+    return MenuLooks{s->highlighted, s->popup != NULLHANDLE, hash};
 }
 
 MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -193,12 +185,11 @@ MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         paintMenu(hwnd);
         return nullptr;
     }
-    Looks before = looksOf(hwnd);
-    MRESULT result = handle(hwnd, msg, mp1, mp2);
-    if (msg != WM_CREATE && looksOf(hwnd) != before) {
-        WinInvalidateRect(hwnd, nullptr, FALSE);
+    if (msg == WM_CREATE) {
+        return handle(hwnd, msg, mp1, mp2);
     }
-    return result;
+    RepaintChanges repaint(hwnd);
+    return handle(hwnd, msg, mp1, mp2);
 }
 
 MRESULT handle(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -341,6 +332,29 @@ const core::BuiltinClass kMenuClass{WC_MENU, menuProc, CS_SYNCPAINT | CS_CLIPSIB
                                     core::kBuiltinWindowWords};
 
 }  // namespace
+
+RepaintChanges::RepaintChanges(HWND hwnd) {
+    before_.emplace_back(hwnd, looksOf(hwnd));
+    // A chain of pop-ups is short; the bound only guards against a loop.
+    for (HWND m = rootOf(hwnd); m != NULLHANDLE && before_.size() < 16;) {
+        const MenuState* s = stateOf<MenuState>(m);
+        if (s == nullptr) {
+            break;
+        }
+        if (m != hwnd) {
+            before_.emplace_back(m, looksOf(m));
+        }
+        m = s->popup;
+    }
+}
+
+RepaintChanges::~RepaintChanges() {
+    for (const auto& [menu, looks] : before_) {
+        if (stateOf<MenuState>(menu) != nullptr && looksOf(menu) != looks) {
+            WinInvalidateRect(menu, nullptr, FALSE);
+        }
+    }
+}
 
 }  // namespace pm::controls::menu_detail
 

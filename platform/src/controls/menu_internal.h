@@ -5,6 +5,10 @@
 // menu_keys.cpp and the mouse in menu_mouse.cpp.
 #pragma once
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "controls/control.h"
 #include "controls/menu.h"
 #include "core/desktop.h"
@@ -18,6 +22,33 @@ inline constexpr USHORT kEndedByClickElsewhere = 1;
 inline bool isPopup(const MenuState& s) {
     return s.opener != NULLHANDLE;
 }
+
+// --- painting what changed (menu.cpp) ------------------------------------------------
+
+// What a menu window shows: its items, the highlighted one, and whether one
+// has its pop-up open.
+struct MenuLooks {
+    LONG highlighted = -1;
+    bool popupOpen = false;
+    std::size_t items = 0;
+    friend bool operator==(const MenuLooks&, const MenuLooks&) = default;
+};
+
+// Stands while a message or a key from outside works on a menu window, and
+// when it goes paints again each window whose looks changed meanwhile: that
+// window, and the menu it belongs to with the pop-ups open from it, since
+// keys in a pop-up move along the action bar and item changes to the bar
+// reach its open pop-ups.
+class RepaintChanges {
+  public:
+    explicit RepaintChanges(HWND hwnd);
+    ~RepaintChanges();
+    RepaintChanges(const RepaintChanges&) = delete;
+    RepaintChanges& operator=(const RepaintChanges&) = delete;
+
+  private:
+    std::vector<std::pair<HWND, MenuLooks>> before_;
+};
 
 // --- pop-ups and menu mode (menu_popup.cpp) ----------------------------------------
 HWND rootOf(HWND hwnd);

@@ -217,7 +217,12 @@ using menu_detail::frameKey;
 bool offerFrameKey(HWND bar, MPARAM mp1, MPARAM mp2) {
     Window* w = windowOf(bar);
     MenuState* s = stateOf<MenuState>(bar);
-    return w != nullptr && s != nullptr && (w->style & MS_ACTIONBAR) && frameKey(bar, *s, mp1, mp2);
+    if (w == nullptr || s == nullptr || !(w->style & MS_ACTIONBAR)) {
+        return false;
+    }
+    // The frame's key works on the bar as a message to it would.
+    menu_detail::RepaintChanges repaint(bar);
+    return frameKey(bar, *s, mp1, mp2);
 }
 
 }  // namespace pm::controls

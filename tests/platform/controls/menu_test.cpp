@@ -346,6 +346,36 @@ TEST_F(MenuTest, F10HighlightsTheFirstItemAndGivesTheBarTheKeyboard) {
     EXPECT_EQ(send(popup, MM_QUERYSELITEMID, nullptr), 22);
 }
 
+// The frame's Alt+letter and keys in a pop-up that move along the bar change
+// the bar, which must show it: the highlight is painted on the item whose
+// pop-up is open, and only there.
+TEST_F(MenuTest, OpeningFromTheFrameAndMovingAlongTheBarPaintTheBarsHighlight) {
+    const auto highlightedPixels = [&](USHORT id) {
+        RECTL r{};
+        EXPECT_TRUE(send(bar, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r));
+        WinMapWindowPoints(bar, frame, reinterpret_cast<PPOINTL>(&r), 2);
+        pm::driver::Image image = pm::driver::windowImage(frame);
+        const auto hilite =
+            static_cast<std::uint32_t>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUHILITEBGND, 0));
+        int n = 0;
+        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+            for (LONG x = r.xLeft; x < r.xRight; ++x) {
+                n += (image.at(x, image.height - 1 - y) & 0x00FFFFFF) == hilite ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    ASSERT_TRUE(runUntilIdle());  // painted once: from now on only what changes is
+    press(alt('f'));              // in the list box: the frame hands it to the bar
+    ASSERT_NE(pm::driver::openMenu(frame), NULLHANDLE);
+    EXPECT_GT(highlightedPixels(10), 0);
+    EXPECT_EQ(highlightedPixels(20), 0);
+    press(kRight);  // in the File pop-up: on to Edit, whose pop-up opens
+    ASSERT_EQ(send(bar, MM_QUERYSELITEMID, nullptr), 20);
+    EXPECT_EQ(highlightedPixels(10), 0);
+    EXPECT_GT(highlightedPixels(20), 0);
+}
+
 TEST_F(MenuTest, KeysChooseItems) {
     const struct {
         const char* what;
