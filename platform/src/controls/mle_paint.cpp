@@ -69,7 +69,7 @@ void paintMle(HWND hwnd) {
         }
     }
     LONG bars = look::kScrollBarSize;
-    RECTL field = (w->style & MLS_BORDER) ? look::inset(r, look::kFieldBorder) : r;
+    const RECTL& field = inner;
     bool vertical = (w->style & MLS_VSCROLL) != 0;
     bool horizontal = (w->style & MLS_HSCROLL) != 0;
     if (vertical) {

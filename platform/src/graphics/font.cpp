@@ -133,7 +133,7 @@ class FontCache {
         }
         if (!font) {
             LONG pixels = candidatesFor(face, points).front().pixelSize;
-            font = std::make_unique<Font>(nullptr, std::string{}, pixels);
+            font = std::make_unique<Font>(nullptr, pixels);
         }
         return *fonts_.emplace(key, std::move(font)).first->second;
     }
@@ -178,7 +178,7 @@ class FontCache {
                 return nullptr;
             }
         }
-        return std::make_unique<Font>(std::move(source), path, pixelSize);
+        return std::make_unique<Font>(std::move(source), pixelSize);
     }
 
     std::mutex mutex_;
@@ -220,8 +220,8 @@ void renderGlyph(FT_Face face, unsigned char ch, Glyph& out) {
 
 }  // namespace
 
-Font::Font(std::unique_ptr<Source> source, std::string file, LONG pixelSize)
-    : source_(std::move(source)), file_(std::move(file)), pixelSize_(pixelSize) {
+Font::Font(std::unique_ptr<Source> source, LONG pixelSize)
+    : source_(std::move(source)), pixelSize_(pixelSize) {
     load();
 }
 
@@ -243,7 +243,6 @@ void Font::load() {
     }
     FT_Face face = source_->face;
     family_ = face->family_name != nullptr ? face->family_name : "";
-    scalable_ = FT_IS_SCALABLE(face);
     fixedPitch_ = FT_IS_FIXED_WIDTH(face);
     ascent_ = fromPixels26(face->size->metrics.ascender);
     descent_ = -fromPixels26(face->size->metrics.descender);

@@ -36,14 +36,11 @@ class Font {
   public:
     struct Source;  // the FreeType face behind it
 
-    Font(std::unique_ptr<Source> source, std::string file, LONG pixelSize);
+    Font(std::unique_ptr<Source> source, LONG pixelSize);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // The file the face came from; empty for the last-resort font that
-    // draws nothing when no font file is found at all.
-    const std::string& file() const { return file_; }
     const std::string& familyName() const { return family_; }
     LONG pixelSize() const { return pixelSize_; }
     LONG ascent() const { return ascent_; }
@@ -52,7 +49,6 @@ class Font {
     LONG averageWidth() const { return averageWidth_; }
     LONG maxAdvance() const { return maxAdvance_; }
     bool fixedPitch() const { return fixedPitch_; }
-    bool scalable() const { return scalable_; }
 
     const Glyph& glyph(unsigned char ch) const { return glyphs_[ch]; }
     LONG advance(unsigned char ch) const { return glyphs_[ch].advance; }
@@ -62,7 +58,6 @@ class Font {
     void load();
 
     std::unique_ptr<Source> source_;
-    std::string file_;
     std::string family_;
     LONG pixelSize_;
     LONG ascent_ = 0;
@@ -70,7 +65,6 @@ class Font {
     LONG averageWidth_ = 0;
     LONG maxAdvance_ = 0;
     bool fixedPitch_ = false;
-    bool scalable_ = false;
     std::array<Glyph, 256> glyphs_{};
 };
 

@@ -57,18 +57,6 @@ void Raster::line(LONG x0, LONG y0, LONG x1, LONG y1, Pixel colour, bool dotted)
     }
 }
 
-void Raster::frame(const Rect& r, Pixel colour, bool dotted) {
-    if (r.empty()) {
-        return;
-    }
-    LONG right = r.x1 - 1;
-    LONG bottom = r.y1 - 1;
-    line(r.x0, r.y0, right, r.y0, colour, dotted);
-    line(r.x0, bottom, right, bottom, colour, dotted);
-    line(r.x0, r.y0, r.x0, bottom, colour, dotted);
-    line(right, r.y0, right, bottom, colour, dotted);
-}
-
 LONG Raster::text(const Font& font, LONG x, LONG baseline, std::string_view text, Pixel colour) {
     for (char c : text) {
         const Glyph& g = font.glyph(static_cast<unsigned char>(c));
@@ -88,10 +76,6 @@ LONG Raster::text(const Font& font, LONG x, LONG baseline, std::string_view text
         x += g.advance;
     }
     return x;
-}
-
-void Raster::image(const Bitmap& picture, LONG x, LONG y) {
-    image(picture, Rect{x, y, x + picture.width, y + picture.height});
 }
 
 void Raster::image(const Bitmap& picture, const Rect& dst) {

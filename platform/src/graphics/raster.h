@@ -21,13 +21,9 @@ class Raster {
     // Both end points are drawn. Dotted draws every other pixel, counted
     // from the start point.
     void line(LONG x0, LONG y0, LONG x1, LONG y1, Pixel colour, bool dotted = false);
-    // The rectangle's outline, one pixel wide, just inside it.
-    void frame(const Rect& r, Pixel colour, bool dotted = false);
     // Draws text with its baseline at y, starting at x; answers the x after it.
     LONG text(const Font& font, LONG x, LONG baseline, std::string_view text, Pixel colour);
-    // The picture with its top left corner at x, y; scaled to dst when dst
-    // is given (nearest pixel).
-    void image(const Bitmap& picture, LONG x, LONG y);
+    // The picture scaled to dst (nearest pixel).
     void image(const Bitmap& picture, const Rect& dst);
 
   private:

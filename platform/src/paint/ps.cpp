@@ -14,7 +14,7 @@ namespace pm::paint {
 using graphics::Rect;
 using graphics::Region;
 
-PresentationSpace::PresentationSpace(HWND hwnd, const Region* update) : hwnd_(hwnd) {
+PresentationSpace::PresentationSpace(HWND hwnd, const Region* update) {
     auto& d = core::desktop();
     font_ = core::fontNameSize(hwnd);
     core::Window* w = d.find(hwnd);

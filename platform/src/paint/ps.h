@@ -19,14 +19,12 @@ class PresentationSpace {
   public:
     PresentationSpace(HWND hwnd, const graphics::Region* update);
 
-    HWND window() const { return hwnd_; }
     HWND topLevel() const { return top_; }
     bool canDraw() const { return fb_ != nullptr && !clip_.empty(); }
     // The bounds of what may be drawn, in window coordinates.
     RECTL updateBounds() const { return updateBounds_; }
 
     // --- colours: CLR_ indexes, or RGB after GpiCreateLogColorTable(LCOLF_RGB)
-    bool rgbMode() const { return rgb_; }
     void setRgbMode(bool on) { rgb_ = on; }
     void setIndexColor(LONG index, graphics::Pixel value) { custom_[index] = value; }
     graphics::Pixel resolve(LONG clr, bool background = false) const;
@@ -60,7 +58,6 @@ class PresentationSpace {
     LONG deviceRow(LONG y) const { return fbHeight_ - 1 - (origin_.y + y); }
     void touch(const graphics::Rect& device);
 
-    HWND hwnd_;
     HWND top_ = NULLHANDLE;
     graphics::Framebuffer* fb_ = nullptr;
     LONG fbHeight_ = 0;
