@@ -68,6 +68,12 @@ std::function<std::string()>& startupIdSource() {
     return source;
 }
 
+// A name that outlives every static: presenters set it from destructors too.
+const char*& startupIdVariable() {
+    static const char* variable = "DESKTOP_STARTUP_ID";
+    return variable;
+}
+
 // The environment with the startup id in it, or the one given, unchanged.
 std::optional<std::vector<std::string>> withStartupId(const std::optional<std::vector<std::string>>& given) {
     if (!startupIdSource()) {
@@ -85,15 +91,17 @@ std::optional<std::vector<std::string>> withStartupId(const std::optional<std::v
             env.emplace_back(*e);
         }
     }
-    std::erase_if(env, [](const std::string& s) { return s.starts_with("DESKTOP_STARTUP_ID="); });
-    env.push_back("DESKTOP_STARTUP_ID=" + id);
+    const std::string assignment = std::string(startupIdVariable()) + "=";
+    std::erase_if(env, [&assignment](const std::string& s) { return s.starts_with(assignment); });
+    env.push_back(assignment + id);
     return env;
 }
 
 }  // namespace
 
-void setStartupIdSource(std::function<std::string()> source) {
+void setStartupIdSource(std::function<std::string()> source, const char* variable) {
     startupIdSource() = std::move(source);
+    startupIdVariable() = variable;
 }
 
 SpawnResult spawnDetached(const SpawnRequest& request) {

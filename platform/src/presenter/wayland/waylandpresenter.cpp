@@ -1,0 +1,907 @@
+#include "presenter/wayland/waylandpresenter.h"
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include "core/codepage.h"
+#include "core/desktop.h"
+#include "core/from_presenter.h"
+#include "core/hostwindow.h"
+#include "core/metrics.h"
+#include "core/queue.h"
+#include "host/spawn.h"
+#include "presenter/wayland/wayland.h"
+#include "xdg-activation-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace pm::presenter {
+
+bool waylandAnswers(const char* displayName) {
+    wl_display* display = wl_display_connect(displayName);
+    if (display == nullptr) {
+        return false;
+    }
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_display_disconnect(display);
+    return answered;
+}
+
+std::unique_ptr<Presenter> createWayland(const char* displayName, std::string* why) {
+    auto connection = wayland::Connection::open(displayName, why);
+    if (!connection) {
+        return nullptr;
+    }
+    return std::make_unique<wayland::WaylandPresenter>(std::move(connection));
+}
+
+}  // namespace pm::presenter
+
+namespace pm::presenter::wayland {
+
+namespace {
+
+// Linux's button codes (linux/input-event-codes.h).
+constexpr std::uint32_t kButtonLeft = 0x110;
+constexpr std::uint32_t kButtonRight = 0x111;
+
+core::Window* coreWindow(HWND hwnd) {
+    return core::desktop().find(hwnd);
+}
+
+WaylandPresenter* self(void* data) {
+    return static_cast<WaylandPresenter*>(data);
+}
+
+const wl_keyboard_listener kKeyboardListener{
+    .keymap =
+        [](void* data, wl_keyboard*, std::uint32_t format, int fd, std::uint32_t size) {
+            if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+                self(data)->onKeymap(fd, size);
+            }
+            close(fd);
+        },
+    .enter = [](void* data, wl_keyboard*, std::uint32_t serial, wl_surface* surface,
+                wl_array*) { self(data)->onKeyboardEnter(serial, surface); },
+    .leave = [](void* data, wl_keyboard*, std::uint32_t,
+                wl_surface* surface) { self(data)->onKeyboardLeave(surface); },
+    .key =
+        [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t time, std::uint32_t key,
+           std::uint32_t state) {
+            self(data)->onKey(serial, time, key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+        },
+    .modifiers = [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
+                    std::uint32_t locked,
+                    std::uint32_t group) { self(data)->onModifiers(depressed, latched, locked, group); },
+    .repeat_info = [](void* data, wl_keyboard*, std::int32_t rate,
+                      std::int32_t delay) { self(data)->onRepeatInfo(rate, delay); },
+};
+
+const wl_pointer_listener kPointerListener{
+    .enter =
+        [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+            self(data)->onPointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+        },
+    .leave = [](void* data, wl_pointer*, std::uint32_t,
+                wl_surface* surface) { self(data)->onPointerLeave(surface); },
+    .motion =
+        [](void* data, wl_pointer*, std::uint32_t time, wl_fixed_t x, wl_fixed_t y) {
+            self(data)->onPointerMotion(time, wl_fixed_to_double(x), wl_fixed_to_double(y));
+        },
+    .button =
+        [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
+           std::uint32_t state) {
+            self(data)->onButton(serial, time, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+        },
+    .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
+    .frame = [](void*, wl_pointer*) {},
+    .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
+    .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
+    .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+    .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+};
+
+}  // namespace
+
+WaylandPresenter::WaylandPresenter(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)), started_(std::chrono::steady_clock::now()) {
+    for (const auto& o : connection_->outputs()) {
+        if (o->width > 0 && o->height > 0) {
+            // The first output, in the logical pixels windows are measured in.
+            screen_ = ScreenSize{o->width / o->scale, o->height / o->scale};
+            break;
+        }
+    }
+    surfaces_ = std::make_unique<Surfaces>(*connection_, kAppId);
+    surfaces_->setSizeListener([this](Surface& s, LONG cx, LONG cy) {
+        // The top edge stays where it was, as when a frame is sized from its top.
+        Placement at{s.placed.x, s.placed.y + s.placed.cy - cy, cx, cy};
+        surfaces_->place(s, at);
+        core::FromPresenter scope;
+        WinSetWindowPos(s.hwnd, NULLHANDLE, at.x, at.y, at.cx, at.cy, SWP_SIZE | SWP_MOVE);
+    });
+    surfaces_->setCloseListener([](Surface& s) {
+        if (s.kind == SurfaceKind::Popup) {
+            return;  // the menu closes as the activation moves away from it
+        }
+        // The compositor's close, as the system menu's Close: to the client
+        // when there is one, and the window decides.
+        HWND client = WinWindowFromID(s.hwnd, FID_CLIENT);
+        WinPostMsg(client != NULLHANDLE ? client : s.hwnd, WM_CLOSE, nullptr, nullptr);
+    });
+    connection_->setSeatListener([this](std::uint32_t caps) { onCapabilities(caps); });
+    cursorTheme_ = wl_cursor_theme_load(nullptr, 24, connection_->shm());
+    cursorSurface_ = wl_compositor_create_surface(connection_->compositor());
+    backend_ = chooseBackend(*connection_);
+    backend_->setListener(DesktopBackend::Listener{
+        .changed = [this](const ListedWindow& w) { onHostWindow(w); },
+        .removed = [this](std::uint64_t id) { onHostRemoved(id); },
+        .keyPressed = [this](const keys::HotCombination& c) { onHotKey(c); },
+    });
+    // Programs we start carry an activation token, so that the compositor
+    // lets their first window come up in front.
+    if (connection_->activation() != nullptr) {
+        host::setStartupIdSource([this] { return activationToken(); }, "XDG_ACTIVATION_TOKEN");
+    }
+    connection_->roundtrip();
+}
+
+WaylandPresenter::~WaylandPresenter() {
+    host::setStartupIdSource(nullptr);
+    backend_.reset();
+    surfaces_.reset();
+    if (wlKeyboard_ != nullptr) {
+        wl_keyboard_destroy(wlKeyboard_);
+    }
+    if (wlPointer_ != nullptr) {
+        wl_pointer_destroy(wlPointer_);
+    }
+    if (cursorSurface_ != nullptr) {
+        wl_surface_destroy(cursorSurface_);
+    }
+    if (cursorTheme_ != nullptr) {
+        wl_cursor_theme_destroy(cursorTheme_);
+    }
+}
+
+void WaylandPresenter::ensureStarted() {
+    // Not in the constructor: host windows are windows of the desktop, which
+    // makes its presenter first.
+    if (started_once_) {
+        return;
+    }
+    started_once_ = true;
+    if (!backend_->listsWindows() && !saidNoList_) {
+        saidNoList_ = true;
+        std::fprintf(stderr,
+                     "pm: this Wayland compositor does not list other programs' windows "
+                     "(no zwlr_foreign_toplevel_management_v1): switching to them needs a desktop "
+                     "backend; programs are still started\n");
+    }
+    handlePending();
+}
+
+ULONG WaylandPresenter::now() const {
+    return static_cast<ULONG>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_)
+            .count());
+}
+
+// --- the wait ------------------------------------------------------------------------------
+
+bool WaylandPresenter::handlePending() {
+    deliverTypedAhead();
+    if (!connection_->dispatchPending()) {
+        connectionLost();
+        return false;
+    }
+    if (backend_->fd() >= 0) {
+        pollfd p{backend_->fd(), POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0) {
+            ++events_;
+            backend_->dispatch();
+        }
+    }
+    applyKeyboardFocus();
+    repeatDue();
+    deliverTypedAhead();
+    surfaces_->drawPending();
+    return connection_->flush();
+}
+
+void WaylandPresenter::pump() {
+    ensureStarted();
+    handlePending();
+}
+
+int WaylandPresenter::msUntilRepeat() const {
+    if (!repeat_) {
+        return -1;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(repeat_->next -
+                                                                      std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+void WaylandPresenter::sleep(ULONG msec) {
+    ensureStarted();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(msec);
+    for (;;) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        if (!handlePending()) {
+            std::this_thread::sleep_for(left);
+            return;
+        }
+        pollfd fds[2] = {{connection_->fd(), POLLIN, 0}, {backend_->fd(), POLLIN, 0}};
+        int timeout = static_cast<int>(left.count());
+        if (int r = msUntilRepeat(); r >= 0) {
+            timeout = std::min(timeout, r);
+        }
+        ::poll(fds, backend_->fd() >= 0 ? 2 : 1, timeout);
+    }
+}
+
+void WaylandPresenter::waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) {
+    ensureStarted();
+    queue.drainWake();
+    events_ = 0;
+    if (!handlePending()) {
+        // The compositor is gone: let every loop unwind as at a normal end.
+        QMSG quit{};
+        quit.msg = WM_QUIT;
+        quit.time = now();
+        queue.post(quit);
+        return;
+    }
+    if (!queue.empty() || events_ > 0) {
+        // What was handled may have left work that is no message (a window
+        // to repaint or activate): the caller looks before we wait.
+        return;
+    }
+    int timeout = -1;
+    if (deadline) {
+        ULONG t = now();
+        timeout = *deadline > t ? static_cast<int>(*deadline - t) : 0;
+    }
+    if (int r = msUntilRepeat(); r >= 0) {
+        timeout = timeout < 0 ? r : std::min(timeout, r);
+    }
+    pollfd fds[3] = {
+        {connection_->fd(), POLLIN, 0}, {queue.wakeFd(), POLLIN, 0}, {backend_->fd(), POLLIN, 0}};
+    if (fds[1].fd < 0) {
+        // A queue without a wake-up descriptor is looked at now and then.
+        timeout = timeout < 0 ? 10 : std::min(timeout, 10);
+    }
+    ::poll(fds, 3, timeout);
+    handlePending();
+}
+
+void WaylandPresenter::connectionLost() {
+    if (lostHandled_) {
+        return;
+    }
+    lostHandled_ = true;
+    typedAhead_.clear();
+    repeat_.reset();
+    // The other clients' windows went with the compositor; the desktop's own
+    // windows stay until the program ends them.
+    for (auto& [id, hwnd] : hosts_) {
+        core::destroyHostWindow(hwnd);
+    }
+    hosts_.clear();
+    core::Desktop& d = core::desktop();
+    for (HWND hwnd : d.allWindows()) {
+        core::Window* w = d.find(hwnd);
+        if (w != nullptr && w->parent == HWND_DESKTOP && !core::isHostWindow(*w)) {
+            WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+            break;
+        }
+    }
+}
+
+// --- the keyboard ----------------------------------------------------------------------------
+
+void WaylandPresenter::onCapabilities(std::uint32_t caps) {
+    ++events_;
+    wl_seat* seat = connection_->seat();
+    if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && wlKeyboard_ == nullptr) {
+        wlKeyboard_ = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(wlKeyboard_, &kKeyboardListener, this);
+    } else if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && wlKeyboard_ != nullptr) {
+        wl_keyboard_release(wlKeyboard_);
+        wlKeyboard_ = nullptr;
+        keyboardFocus_ = nullptr;
+        focusChangePending_ = true;
+    }
+    if ((caps & WL_SEAT_CAPABILITY_POINTER) && wlPointer_ == nullptr) {
+        wlPointer_ = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(wlPointer_, &kPointerListener, this);
+    } else if (!(caps & WL_SEAT_CAPABILITY_POINTER) && wlPointer_ != nullptr) {
+        wl_pointer_release(wlPointer_);
+        wlPointer_ = nullptr;
+        pointerFocus_ = nullptr;
+    }
+}
+
+void WaylandPresenter::onKeymap(int fd, std::uint32_t size) {
+    ++events_;
+    if (size == 0) {
+        return;
+    }
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) {
+        return;
+    }
+    // The text ends with a NUL that is not part of the map.
+    std::string_view text(static_cast<const char*>(map), size);
+    if (!text.empty() && text.back() == '\0') {
+        text.remove_suffix(1);
+    }
+    if (auto keyboard = keys::XkbKeyboard::fromText(text)) {
+        keyboard_ = std::move(keyboard);
+    }
+    munmap(map, size);
+}
+
+void WaylandPresenter::onKeyboardEnter(std::uint32_t serial, wl_surface* surface) {
+    ++events_;
+    lastInputSerial_ = serial;
+    keyboardFocus_ = surface;
+    focusChangePending_ = true;
+}
+
+void WaylandPresenter::onKeyboardLeave(wl_surface* surface) {
+    ++events_;
+    if (keyboardFocus_ == surface) {
+        keyboardFocus_ = nullptr;
+        focusChangePending_ = true;
+    }
+    held_.clear();
+    repeat_.reset();
+}
+
+void WaylandPresenter::onModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                                   std::uint32_t group) {
+    ++events_;
+    if (keyboard_) {
+        keyboard_->setModifiers(depressed, latched, locked, group);
+    }
+}
+
+void WaylandPresenter::onRepeatInfo(std::int32_t rate, std::int32_t delay) {
+    ++events_;
+    repeatRate_ = std::max(rate, 0);
+    repeatDelay_ = std::max(delay, 0);
+}
+
+void WaylandPresenter::onKey(std::uint32_t serial, std::uint32_t time, std::uint32_t key, bool pressed) {
+    ++events_;
+    lastInputSerial_ = serial;
+    lastInputTime_ = time;
+    if (!keyboard_ || surfaces_->findSurface(keyboardFocus_) == nullptr) {
+        return;
+    }
+    const std::uint32_t code = key + 8;  // xkb's key codes are evdev's plus 8
+    if (pressed) {
+        const bool prevDown = held_[code];
+        held_[code] = true;
+        typedAhead_.push_back({keyboard_->key(code, false, prevDown), time});
+        if (repeatRate_ > 0 && keyboard_->repeats(code)) {
+            repeat_ =
+                Repeat{code, std::chrono::steady_clock::now() + std::chrono::milliseconds(repeatDelay_)};
+        }
+    } else {
+        held_.erase(code);
+        typedAhead_.push_back({keyboard_->key(code, true, false), time});
+        if (repeat_ && repeat_->keycode == code) {
+            repeat_.reset();
+        }
+    }
+}
+
+void WaylandPresenter::repeatDue() {
+    // Wayland leaves repeating a held key to the client, at the rate and
+    // after the delay the compositor gives.
+    if (!repeat_ || !keyboard_) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto interval = std::chrono::milliseconds(1000 / std::max(repeatRate_, 1));
+    int made = 0;
+    while (repeat_->next <= now && made < 8) {
+        typedAhead_.push_back({keyboard_->key(repeat_->keycode, false, true), lastInputTime_});
+        repeat_->next += interval;
+        ++made;
+    }
+    if (repeat_->next <= now) {
+        repeat_->next = now + interval;  // the program fell behind: no burst of repeats
+    }
+    if (made > 0) {
+        ++events_;
+    }
+}
+
+void WaylandPresenter::deliverTypedAhead() {
+    core::Desktop& d = core::desktop();
+    while (!typedAhead_.empty()) {
+        core::Window* w = d.find(d.focus() != NULLHANDLE ? d.focus() : d.active());
+        if (w != nullptr && !core::isHostWindow(*w)) {
+            core::MessageQueue* queue = d.queue(w->hmq);
+            if (queue != nullptr && !queue->empty()) {
+                return;  // the program is still busy with an earlier key
+            }
+        }
+        const TypedKey typed = typedAhead_.front();
+        typedAhead_.pop_front();
+        core::InputTimeScope input(typed.time);
+        core::deliverKey(typed.key);
+    }
+}
+
+void WaylandPresenter::applyKeyboardFocus() {
+    if (!focusChangePending_) {
+        return;
+    }
+    focusChangePending_ = false;
+    HWND hwnd = NULLHANDLE;
+    if (Surface* s = surfaces_->findSurface(keyboardFocus_)) {
+        if (s->kind == SurfaceKind::Popup) {
+            return;  // a menu's grab: the window it opened from stays active
+        }
+        hwnd = s->hwnd;
+        if (!core::acceptsInput(hwnd)) {
+            return;  // the owner of a modal dialog is not made active
+        }
+    } else if (auto it = hosts_.find(activeHost_); it != hosts_.end()) {
+        hwnd = it->second;
+    } else if (Surface* own = activeOwnSurface()) {
+        // No keyboard to tell us (none plugged in): the compositor's list says.
+        hwnd = own->hwnd;
+    }
+    if (core::desktop().active() == hwnd) {
+        return;
+    }
+    core::FromPresenter scope;
+    core::activateFromPresenter(hwnd);
+}
+
+// --- the pointer ------------------------------------------------------------------------------
+
+POINTL WaylandPresenter::screenPoint(const Surface& s, double x, double y) const {
+    return POINTL{s.placed.x + static_cast<LONG>(std::floor(x)),
+                  s.placed.y + s.placed.cy - 1 - static_cast<LONG>(std::floor(y))};
+}
+
+void WaylandPresenter::onPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) {
+    ++events_;
+    pointerFocus_ = surface;
+    pointerX_ = x;
+    pointerY_ = y;
+    pointerEnterSerial_ = serial;
+    movingByCompositor_ = false;
+    if (cursorTheme_ != nullptr && wlPointer_ != nullptr) {
+        if (wl_cursor* cursor = wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr");
+            cursor != nullptr && cursor->image_count > 0) {
+            wl_cursor_image* image = cursor->images[0];
+            wl_surface_attach(cursorSurface_, wl_cursor_image_get_buffer(image), 0, 0);
+            wl_surface_damage_buffer(cursorSurface_, 0, 0, static_cast<int>(image->width),
+                                     static_cast<int>(image->height));
+            wl_surface_commit(cursorSurface_);
+            wl_pointer_set_cursor(wlPointer_, serial, cursorSurface_, static_cast<int>(image->hotspot_x),
+                                  static_cast<int>(image->hotspot_y));
+        }
+    }
+}
+
+void WaylandPresenter::onPointerLeave(wl_surface* surface) {
+    ++events_;
+    if (pointerFocus_ == surface) {
+        pointerFocus_ = nullptr;
+    }
+}
+
+void WaylandPresenter::onPointerMotion(std::uint32_t time, double x, double y) {
+    ++events_;
+    pointerX_ = x;
+    pointerY_ = y;
+    Surface* s = surfaces_->findSurface(pointerFocus_);
+    if (s == nullptr || movingByCompositor_) {
+        return;
+    }
+    core::InputTimeScope input(time);
+    POINTL p = screenPoint(*s, x, y);
+    core::deliverMouse(core::MouseAction::Move, p.x, p.y, keyboard_ ? keyboard_->modifierFlags() : 0);
+}
+
+void WaylandPresenter::onButton(std::uint32_t serial, std::uint32_t time, std::uint32_t button,
+                                bool pressed) {
+    ++events_;
+    Surface* s = surfaces_->findSurface(pointerFocus_);
+    if (s == nullptr || (button != kButtonLeft && button != kButtonRight)) {
+        return;
+    }
+    lastInputSerial_ = serial;
+    lastInputTime_ = time;
+    if (movingByCompositor_) {
+        movingByCompositor_ = pressed;
+        return;
+    }
+    core::InputTimeScope input(time);
+    const POINTL p = screenPoint(*s, pointerX_, pointerY_);
+    const USHORT flags = keyboard_ ? keyboard_->modifierFlags() : 0;
+    core::MouseAction action;
+    if (button == kButtonLeft) {
+        if (!pressed) {
+            action = core::MouseAction::Button1Up;
+        } else {
+            const auto limit = static_cast<std::uint32_t>(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
+            const LONG near = WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK);
+            const bool twice = !lastWasDoubleClick_ && time - lastClickTime_ <= limit &&
+                               std::abs(p.x - lastClickX_) <= near && std::abs(p.y - lastClickY_) <= near;
+            action = twice ? core::MouseAction::Button1DoubleClick : core::MouseAction::Button1Down;
+            lastWasDoubleClick_ = twice;
+            lastClickTime_ = time;
+            lastClickX_ = p.x;
+            lastClickY_ = p.y;
+        }
+    } else {
+        action = pressed ? core::MouseAction::Button2Down : core::MouseAction::Button2Up;
+    }
+    const HWND target = core::windowAtPoint(p.x, p.y);
+    const HWND top = s->hwnd;
+    core::deliverMouse(action, p.x, p.y, flags);
+    if (action == core::MouseAction::Button1Down && target != NULLHANDLE) {
+        if (Surface* again = surfaces_->find(top)) {
+            startMoveResize(*again, target, serial);
+        }
+    }
+}
+
+bool WaylandPresenter::startMoveResize(Surface& s, HWND target, std::uint32_t serial) {
+    core::Window* w = coreWindow(target);
+    core::Window* frame = coreWindow(s.hwnd);
+    if (s.toplevel == nullptr || w == nullptr || frame == nullptr || !core::acceptsInput(target) ||
+        connection_->seat() == nullptr) {
+        return false;
+    }
+    if (w->isClass(WC_TITLEBAR)) {
+        movingByCompositor_ = true;
+        xdg_toplevel_move(s.toplevel, connection_->seat(), serial);
+        return true;
+    }
+    if (target != s.hwnd || !frame->hasStyle(FS_SIZEBORDER)) {
+        return false;
+    }
+    // Which edge or corner of the size border, from the surface's own
+    // coordinates (y down).
+    const double border = static_cast<double>(core::kSizeBorder) + 4;
+    const bool left = pointerX_ < border;
+    const bool right = pointerX_ >= static_cast<double>(frame->cx) - border;
+    const bool top = pointerY_ < border;
+    const bool bottom = pointerY_ >= static_cast<double>(frame->cy) - border;
+    std::uint32_t edges = 0;
+    edges |= top ? XDG_TOPLEVEL_RESIZE_EDGE_TOP : bottom ? XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM : 0;
+    edges |= left ? XDG_TOPLEVEL_RESIZE_EDGE_LEFT : right ? XDG_TOPLEVEL_RESIZE_EDGE_RIGHT : 0;
+    if (edges == 0) {
+        return false;
+    }
+    movingByCompositor_ = true;
+    xdg_toplevel_resize(s.toplevel, connection_->seat(), serial, edges);
+    return true;
+}
+
+// --- the desktop's top-level windows ------------------------------------------------------
+
+void WaylandPresenter::windowCreated(HWND hwnd) {
+    core::Window* w = coreWindow(hwnd);
+    if (connection_->lost() || w == nullptr || core::isHostWindow(*w) || surfaces_->find(hwnd) != nullptr) {
+        return;
+    }
+    SurfaceKind kind = SurfaceKind::Normal;
+    HWND parent = NULLHANDLE;
+    if (w->owner != NULLHANDLE && w->owner != HWND_DESKTOP) {
+        parent = core::desktop().topLevelOf(w->owner);
+        kind = w->isClass(WC_MENU) ? SurfaceKind::Popup : SurfaceKind::Dialog;
+    }
+    Surface& s = surfaces_->create(hwnd, kind, parent, Placement{w->x, w->y, w->cx, w->cy});
+    if (!w->text.empty()) {
+        surfaces_->setTitle(s, core::cp850ToUtf8(w->text));
+    }
+    if (w->hasStyle(WS_VISIBLE) && !w->hasStyle(WS_MINIMIZED)) {
+        surfaces_->show(s, lastInputSerial_);
+    }
+    connection_->flush();
+}
+
+void WaylandPresenter::windowDestroyed(HWND hwnd) {
+    surfaces_->destroy(hwnd);
+    connection_->flush();
+}
+
+void WaylandPresenter::windowPosChanged(HWND hwnd, const SWP& swp) {
+    Surface* s = surfaces_->find(hwnd);
+    if (s == nullptr || connection_->lost()) {
+        return;
+    }
+    if (swp.fl & (SWP_MOVE | SWP_SIZE)) {
+        Placement at{swp.x, swp.y, swp.cx, swp.cy};
+        if (!(swp.fl & SWP_MOVE)) {
+            at.x = s->placed.x;
+            at.y = s->placed.y;
+        }
+        if (!(swp.fl & SWP_SIZE)) {
+            at.cx = s->placed.cx;
+            at.cy = s->placed.cy;
+        }
+        surfaces_->place(*s, at);
+    }
+    if (swp.fl & SWP_HIDE) {
+        surfaces_->hide(*s);
+    }
+    if ((swp.fl & SWP_MINIMIZE) && s->toplevel != nullptr) {
+        xdg_toplevel_set_minimized(s->toplevel);
+    }
+    if ((swp.fl & (SWP_SHOW | SWP_RESTORE)) && !(swp.fl & (SWP_HIDE | SWP_MINIMIZE))) {
+        surfaces_->show(*s, lastInputSerial_);
+    } else if (s->shown && s->xdg == nullptr) {
+        surfaces_->show(*s, lastInputSerial_);  // shown while it had no size
+    }
+    connection_->flush();
+}
+
+void WaylandPresenter::windowTextChanged(HWND hwnd, std::string_view utf8) {
+    if (Surface* s = surfaces_->find(hwnd); s != nullptr && !connection_->lost()) {
+        surfaces_->setTitle(*s, utf8);
+        connection_->flush();
+    }
+}
+
+void WaylandPresenter::activeChanged(HWND /*oldActive*/, HWND newActive) {
+    Surface* s = surfaces_->find(newActive);
+    if (s == nullptr || s->toplevel == nullptr || connection_->lost() || keyboardFocus_ == s->surface) {
+        return;
+    }
+    // A client cannot take the keyboard itself: the compositor is asked,
+    // through the list it keeps of every window, ours too.
+    if (auto id = ownListedId(*s)) {
+        backend_->activate(*id);
+    } else if (connection_->activation() != nullptr) {
+        std::string token = activationToken();
+        if (!token.empty()) {
+            xdg_activation_v1_activate(connection_->activation(), token.c_str(), s->surface);
+        }
+    }
+    connection_->flush();
+}
+
+graphics::Framebuffer* WaylandPresenter::framebuffer(HWND topLevel) {
+    Surface* s = surfaces_->find(topLevel);
+    return s == nullptr ? nullptr : &s->pixels;
+}
+
+void WaylandPresenter::framebufferUpdated(HWND topLevel, const RECTL& area) {
+    if (Surface* s = surfaces_->find(topLevel); s != nullptr && !connection_->lost()) {
+        surfaces_->update(*s, area);
+        connection_->flush();
+    }
+}
+
+// --- other clients' windows ------------------------------------------------------------------
+
+void WaylandPresenter::onHostWindow(const ListedWindow& window) {
+    ++events_;
+    if (window.appId == kAppId) {
+        own_[window.id] = window;
+        focusChangePending_ = true;
+        return;
+    }
+    auto it = hosts_.find(window.id);
+    if (it == hosts_.end()) {
+        core::FromPresenter scope;
+        HWND hwnd = core::createHostWindow(window.title, true, window.pid);
+        it = hosts_.emplace(window.id, hwnd).first;
+    } else {
+        core::FromPresenter scope;
+        core::setHostWindowTitle(it->second, window.title);
+    }
+    {
+        core::FromPresenter scope;
+        core::setHostWindowMinimized(it->second, window.minimized);
+    }
+    if (window.activated) {
+        activeHost_ = window.id;
+        focusChangePending_ = true;
+    } else if (activeHost_ == window.id) {
+        activeHost_ = 0;
+        focusChangePending_ = true;
+    }
+}
+
+void WaylandPresenter::onHostRemoved(std::uint64_t id) {
+    ++events_;
+    own_.erase(id);
+    if (auto it = hosts_.find(id); it != hosts_.end()) {
+        core::FromPresenter scope;
+        core::destroyHostWindow(it->second);
+        hosts_.erase(it);
+    }
+    if (activeHost_ == id) {
+        activeHost_ = 0;
+        focusChangePending_ = true;
+    }
+}
+
+std::optional<std::uint64_t> WaylandPresenter::listedIdOf(HWND host) const {
+    for (const auto& [id, hwnd] : hosts_) {
+        if (hwnd == host) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+Surface* WaylandPresenter::activeOwnSurface() {
+    for (const auto& [id, w] : own_) {
+        if (w.activated) {
+            for (HWND hwnd : core::desktop().allWindows()) {
+                if (Surface* s = surfaces_->find(hwnd);
+                    s != nullptr && s->toplevel != nullptr && s->title == w.title) {
+                    return s;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::uint64_t> WaylandPresenter::ownListedId(const Surface& s) const {
+    // The list names no client: our window is the one with our app id and
+    // its title (only one program of ours holds the desktop's keys).
+    for (const auto& [id, w] : own_) {
+        if (w.title == s.title) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+bool WaylandPresenter::activateHostWindow(HWND host) {
+    auto id = listedIdOf(host);
+    return id && backend_->activate(*id);
+}
+
+bool WaylandPresenter::restoreHostWindow(HWND host) {
+    auto id = listedIdOf(host);
+    return id && backend_->restore(*id);
+}
+
+bool WaylandPresenter::minimizeHostWindow(HWND host) {
+    auto id = listedIdOf(host);
+    return id && backend_->minimize(*id);
+}
+
+// --- the desktop's keys ---------------------------------------------------------------------
+
+bool WaylandPresenter::installSystemHook() {
+    if (connection_->lost()) {
+        return false;
+    }
+    if (!backend_->bindsKeys()) {
+        // Keys typed in our own windows still pass the hooks; the desktop's
+        // shortcut settings can run the program for the others.
+        ensureStarted();
+        hookSet_ = true;
+        return true;
+    }
+    // The layout the environment names, and the keyboard's own map besides:
+    // the compositor binds symbols, and a virtual keyboard's map may hold
+    // only the few keys it typed last.
+    hotKeys_.clear();
+    std::set<std::string> names;
+    auto add = [&](const keys::XkbKeyboard& map) {
+        for (keys::HotCombination& c : map.ctrlShiftCombinations()) {
+            if (names.insert(c.symName).second) {
+                hotKeys_.push_back(std::move(c));
+            }
+        }
+    };
+    if (auto defaults = keys::XkbKeyboard::fromDefaults()) {
+        add(*defaults);
+    }
+    if (keyboard_) {
+        add(*keyboard_);
+    }
+    if (hotKeys_.empty()) {
+        return false;
+    }
+    // Bound before anything else is handled: a window of ours shows once it
+    // is configured, and whoever sees it may type a hot key at once.
+    hookSet_ = backend_->bindKeys(hotKeys_);
+    ensureStarted();
+    return hookSet_;
+}
+
+void WaylandPresenter::releaseSystemHook() {
+    if (hookSet_) {
+        backend_->unbindKeys();
+        hookSet_ = false;
+    }
+}
+
+void WaylandPresenter::onHotKey(const keys::HotCombination& combination) {
+    ++events_;
+    if (!hookSet_) {
+        return;
+    }
+    // The key went to the compositor, not to a client: it is offered to the
+    // hooks for the window the user is in, as if its queue had it.
+    core::Desktop& d = core::desktop();
+    HWND target = NULLHANDLE;
+    if (surfaces_->findSurface(keyboardFocus_) != nullptr || activeOwnSurface() != nullptr) {
+        target = d.focus() != NULLHANDLE ? d.focus() : d.active();
+    } else if (auto it = hosts_.find(activeHost_); it != hosts_.end()) {
+        target = it->second;
+    } else {
+        target = d.active();
+    }
+    if (target == NULLHANDLE) {
+        return;
+    }
+    core::InputTimeScope input(now());
+    core::deliverKeyTo(target, combination.press);
+}
+
+std::string WaylandPresenter::activationToken() {
+    xdg_activation_v1* activation = connection_->activation();
+    if (activation == nullptr || connection_->lost()) {
+        return {};
+    }
+    // Asked on a queue of its own, so that waiting for the answer handles
+    // nothing else meanwhile.
+    wl_event_queue* queue = wl_display_create_queue(connection_->display());
+    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(token), queue);
+    struct Answer {
+        std::string token;
+        bool done = false;
+    } answer;
+    static const xdg_activation_token_v1_listener listener{
+        .done =
+            [](void* data, xdg_activation_token_v1*, const char* name) {
+                auto* a = static_cast<Answer*>(data);
+                a->token = name != nullptr ? name : "";
+                a->done = true;
+            },
+    };
+    xdg_activation_token_v1_add_listener(token, &listener, &answer);
+    if (lastInputSerial_ != 0 && connection_->seat() != nullptr) {
+        xdg_activation_token_v1_set_serial(token, lastInputSerial_, connection_->seat());
+    }
+    if (Surface* s = surfaces_->findSurface(keyboardFocus_)) {
+        xdg_activation_token_v1_set_surface(token, s->surface);
+    }
+    xdg_activation_token_v1_commit(token);
+    for (int i = 0; i < 3 && !answer.done; ++i) {
+        if (wl_display_roundtrip_queue(connection_->display(), queue) < 0) {
+            break;
+        }
+    }
+    xdg_activation_token_v1_destroy(token);
+    wl_event_queue_destroy(queue);
+    return answer.token;
+}
+
+}  // namespace pm::presenter::wayland

@@ -1,0 +1,174 @@
+// The real program HKL on a real headless sway, as a user meets it: its
+// windows in sway's tree and on the screen, its keys typed through a virtual
+// keyboard (wtype), programs started and switched to through the compositor.
+#include <signal.h>
+
+#include <fstream>
+
+#include "golden.h"
+#include "hklonsway.h"
+#include "scriptrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using hklsway::HklOnSway;
+
+const std::vector<std::string> kCtrlShift{"ctrl", "shift"};
+
+std::string rectOf(const nlohmann::json& window) {
+    const auto& r = window["rect"];
+    return std::to_string(r.value("x", 0)) + "," + std::to_string(r.value("y", 0)) + " " +
+           std::to_string(r.value("width", 0)) + "x" + std::to_string(r.value("height", 0));
+}
+
+TEST_F(HklOnSway, TheMainWindowShowsWhatTheHeadlessDesktopShows) {
+    makeFolder();
+    pid_t hkl = startHkl();
+    auto main = windowOf("hkl", "Quintelbarrow");
+    ASSERT_TRUE(main) << "no main window in sway's tree";
+    EXPECT_EQ(main->value("pid", 0), hkl);
+    EXPECT_EQ(main->value("shell", ""), "xdg_shell");
+
+    // The same program headless, from a folder of its own with the same profile.
+    testsupport::TempFolder headless;
+    fs::copy(folder(), headless.path(), fs::copy_options::recursive);
+    testsupport::RunResult run = testsupport::runScripted(
+        {headless.path() / "HKL",
+         "expect window \"Quintelbarrow\" active\nsnapshot \"window.png\" window \"Quintelbarrow\"\n",
+         {{"PMLINUX_CONFIG_HOME", (headless.path() / "config").string()}, {"LIBPATH", ""}},
+         headless.path(),
+         false});
+    ASSERT_EQ(run.status, 0) << run.err;
+    pm::driver::Image expected;
+    ASSERT_TRUE(pm::driver::readPng((headless.path() / "window.png").string(), expected));
+
+    // What grim takes from the screen where sway shows the window: its
+    // first frame may still be on its way.
+    const fs::path shot = sway_->root() / "shot.png";
+    pm::driver::Image actual;
+    bool same = sway_->waitUntil([&] {
+        main = sway_->window("hkl", "Quintelbarrow");
+        if (!main || sway_->run({"grim", "-g", rectOf(*main), shot.string()}).status != 0 ||
+            !pm::driver::readPng(shot.string(), actual)) {
+            return false;
+        }
+        return actual.width == expected.width && actual.height == expected.height &&
+               actual.pixels == expected.pixels;
+    });
+    if (!same) {
+        EXPECT_TRUE(testsupport::matchesImage(actual, expected, "wayland_main_window", "the headless run"));
+    }
+}
+
+TEST_F(HklOnSway, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
+    makeFolder();
+    pid_t hkl = startHkl();
+    // Its window is mapped once it has drawn, which is after it bound the
+    // keys: the first key typed counts.
+    ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+
+    ASSERT_TRUE(sway_->type("g", kCtrlShift));
+    ASSERT_TRUE(becomesFocused("gamma", "Gamma", 10s)) << "Ctrl+Shift+G did not start the terminal";
+    auto gamma = sway_->window("gamma", "Gamma");
+    ASSERT_TRUE(gamma);
+    const int gammaPid = gamma->value("pid", 0);
+
+    ASSERT_TRUE(sway_->type("k", kCtrlShift));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << "Ctrl+Shift+K did not bring HKL forward";
+
+    ASSERT_TRUE(sway_->type("g", kCtrlShift));
+    EXPECT_TRUE(becomesFocused("gamma", "Gamma")) << "Ctrl+Shift+G did not switch to the running terminal";
+    int gammas = 0;
+    for (const auto& w : sway_->windows()) {
+        gammas += w.value("app_id", "") == "gamma";
+    }
+    EXPECT_EQ(gammas, 1);
+    EXPECT_EQ(sway_->window("gamma", "Gamma")->value("pid", 0), gammaPid);
+
+    // From the terminal, a key no entry has.
+    ASSERT_TRUE(sway_->type("q", kCtrlShift));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow - Notice")) << "no notice for Ctrl+Shift+Q";
+    ASSERT_TRUE(sway_->type("Return"));
+    EXPECT_TRUE(sway_->waitUntil([&] { return !sway_->window("hkl", "Quintelbarrow - Notice"); }));
+    EXPECT_FALSE(sway_->waitExit(hkl, 0ms)) << "HKL ended";
+}
+
+TEST_F(HklOnSway, KeysItDoesNotTakeReachTheFocusedProgramAndAnEntrysKeyDoesNot) {
+    makeFolder();
+    startHkl();
+    ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
+    const fs::path log = sway_->root() / "keys.log";
+    sway_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+    ASSERT_TRUE(becomesFocused("keylog", "Logger"));
+
+    ASSERT_TRUE(sway_->type("F1", kCtrlShift));
+    ASSERT_TRUE(sway_->type("c", {"ctrl"}));
+    ASSERT_TRUE(sway_->type("x"));
+    ASSERT_TRUE(sway_->type("y"));
+    // Alpha's key is HKL's: it brings HKL forward to start the program
+    // (which shows no window), and the logger never sees it.
+    ASSERT_TRUE(sway_->type("a", kCtrlShift));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    std::string keys;
+    EXPECT_TRUE(sway_->waitUntil([&] { return (keys = readFile(log)).find("y\n") != std::string::npos; }))
+        << keys;
+    EXPECT_EQ(keys, "ctrl+shift+F1\nctrl+c\nx\ny\n");
+}
+
+TEST_F(HklOnSway, TheEntryDialogOpenedFilledAndClosedByKeyboardSavesTheProfile) {
+    makeFolder();
+    startHkl();
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    ASSERT_TRUE(sway_->type("f", {"alt"}));
+    ASSERT_TRUE(sway_->type("n"));
+    auto dialog = windowOf("hkl", "Quintelbarrow - New Entry...");
+    ASSERT_TRUE(dialog) << "no entry dialog";
+    // A dialog is fixed in size, with the main window as its parent: sway floats it.
+    EXPECT_EQ(dialog->value("type", ""), "floating_con");
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow - New Entry..."));
+    ASSERT_EQ(sway_->run({"wtype", "Delta"}).status, 0);
+    ASSERT_TRUE(sway_->type("Return"));
+    EXPECT_TRUE(sway_->waitUntil([&] { return !sway_->window("hkl", "Quintelbarrow - New Entry..."); }));
+    EXPECT_TRUE(sway_->waitUntil([&] {
+        return readFile(folder() / "HKL.DAT").find("Delta") != std::string::npos;
+    })) << readFile(folder() / "HKL.DAT");
+}
+
+TEST_F(HklOnSway, ASecondOneGetsItsMessageAndEndsWithZeroTheFirstUnharmed) {
+    makeFolder();
+    pid_t first = startHkl();
+    ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
+    pid_t second = startHkl();
+    ASSERT_TRUE(becomesFocused("hkl", "Fatal Error!")) << "no message from the second";
+    ASSERT_TRUE(sway_->type("Return"));
+    ASSERT_TRUE(becomesFocused("hkl", "FATAL ERROR!"));
+    ASSERT_TRUE(sway_->type("Return"));
+    EXPECT_EQ(sway_->waitExit(second, 5s), std::optional<int>(0)) << readFile(lastLog_);
+    EXPECT_FALSE(sway_->waitExit(first, 0ms));
+    // The first still holds the keys.
+    ASSERT_TRUE(sway_->type("q", kCtrlShift));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow - Notice"));
+}
+
+TEST_F(HklOnSway, KillingTheCompositorEndsItWithinASecondWithItsPositionStored) {
+    makeFolder();
+    pid_t hkl = startHkl();
+    ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
+    const std::string profile = readFile(folder() / "HKL.DAT");
+    ASSERT_FALSE(fs::exists(config() / "windowpos"));
+    auto killed = std::chrono::steady_clock::now();
+    sway_->killSway();
+    auto status = sway_->waitExit(hkl, 3s);
+    auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+    ASSERT_TRUE(status) << "HKL still runs without its compositor";
+    EXPECT_EQ(*status, 0) << readFile(lastLog_);
+    EXPECT_LT(took.count(), 1000);
+    EXPECT_NE(readFile(config() / "windowpos").find("HKL"), std::string::npos);
+    EXPECT_EQ(readFile(folder() / "HKL.DAT"), profile);
+}
+
+}  // namespace
