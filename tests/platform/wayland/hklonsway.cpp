@@ -1,5 +1,6 @@
 #include "hklonsway.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -46,7 +47,11 @@ void HklOnSway::makeFolder(const std::string& profile) {
 }
 
 pid_t HklOnSway::startHkl(const std::vector<std::string>& env) {
-    std::vector<std::string> all = {"PMLINUX_CONFIG_HOME=" + config().string(), "LIBPATH="};
+    std::vector<std::string> all = {"PMLINUX_CONFIG_HOME=" + config().string(),
+                                    "LIBPATH=", "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS};
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+        all.push_back(std::string("ASAN_OPTIONS=") + asan);
+    }
     all.insert(all.end(), env.begin(), env.end());
     static int runs = 0;
     lastLog_ = sway_->root() / ("hkl-" + std::to_string(++runs) + ".log");
