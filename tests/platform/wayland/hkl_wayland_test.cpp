@@ -23,6 +23,58 @@ std::string rectOf(const nlohmann::json& window) {
            std::to_string(r.value("width", 0)) + "x" + std::to_string(r.value("height", 0));
 }
 
+// The main window as the same program shows it on the headless desktop,
+// from a folder of its own with the same profile.
+pm::driver::Image headlessPicture(const fs::path& programFolder) {
+    testsupport::TempFolder headless;
+    fs::copy(programFolder, headless.path(), fs::copy_options::recursive);
+    testsupport::RunResult run = testsupport::runScripted(
+        {headless.path() / "HKL",
+         "expect window \"Quintelbarrow\" active\nsnapshot \"window.png\" window \"Quintelbarrow\"\n",
+         {{"PMLINUX_CONFIG_HOME", (headless.path() / "config").string()}, {"LIBPATH", ""}},
+         headless.path(),
+         false});
+    pm::driver::Image image;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(pm::driver::readPng((headless.path() / "window.png").string(), image));
+    return image;
+}
+
+// Each pixel as a square of scale x scale.
+pm::driver::Image scaled(const pm::driver::Image& image, LONG scale) {
+    pm::driver::Image out;
+    out.width = image.width * scale;
+    out.height = image.height * scale;
+    out.pixels.resize(static_cast<size_t>(out.width * out.height));
+    for (LONG y = 0; y < out.height; ++y) {
+        for (LONG x = 0; x < out.width; ++x) {
+            out.pixels[static_cast<size_t>(y * out.width + x)] = image.at(x / scale, y / scale);
+        }
+    }
+    return out;
+}
+
+// What grim takes where sway shows the window equals the picture, once
+// its first frame has arrived.
+::testing::AssertionResult showsOnScreen(swaytest::Sway& sway, const pm::driver::Image& expected,
+                                         const std::string& name) {
+    const fs::path shot = sway.root() / "shot.png";
+    pm::driver::Image actual;
+    bool same = sway.waitUntil([&] {
+        auto main = sway.window("hkl", "Quintelbarrow");
+        if (!main || sway.run({"grim", "-g", rectOf(*main), shot.string()}).status != 0 ||
+            !pm::driver::readPng(shot.string(), actual)) {
+            return false;
+        }
+        return actual.width == expected.width && actual.height == expected.height &&
+               actual.pixels == expected.pixels;
+    });
+    if (same) {
+        return ::testing::AssertionSuccess();
+    }
+    return testsupport::matchesImage(actual, expected, name, "the headless run");
+}
+
 TEST_F(HklOnSway, TheMainWindowShowsWhatTheHeadlessDesktopShows) {
     makeFolder();
     pid_t hkl = startHkl();
@@ -31,35 +83,24 @@ TEST_F(HklOnSway, TheMainWindowShowsWhatTheHeadlessDesktopShows) {
     EXPECT_EQ(main->value("pid", 0), hkl);
     EXPECT_EQ(main->value("shell", ""), "xdg_shell");
 
-    // The same program headless, from a folder of its own with the same profile.
-    testsupport::TempFolder headless;
-    fs::copy(folder(), headless.path(), fs::copy_options::recursive);
-    testsupport::RunResult run = testsupport::runScripted(
-        {headless.path() / "HKL",
-         "expect window \"Quintelbarrow\" active\nsnapshot \"window.png\" window \"Quintelbarrow\"\n",
-         {{"PMLINUX_CONFIG_HOME", (headless.path() / "config").string()}, {"LIBPATH", ""}},
-         headless.path(),
-         false});
-    ASSERT_EQ(run.status, 0) << run.err;
-    pm::driver::Image expected;
-    ASSERT_TRUE(pm::driver::readPng((headless.path() / "window.png").string(), expected));
+    pm::driver::Image expected = headlessPicture(folder());
+    ASSERT_GT(expected.width, 0);
 
-    // What grim takes from the screen where sway shows the window: its
-    // first frame may still be on its way.
-    const fs::path shot = sway_->root() / "shot.png";
-    pm::driver::Image actual;
-    bool same = sway_->waitUntil([&] {
-        main = sway_->window("hkl", "Quintelbarrow");
-        if (!main || sway_->run({"grim", "-g", rectOf(*main), shot.string()}).status != 0 ||
-            !pm::driver::readPng(shot.string(), actual)) {
-            return false;
-        }
-        return actual.width == expected.width && actual.height == expected.height &&
-               actual.pixels == expected.pixels;
-    });
-    if (!same) {
-        EXPECT_TRUE(testsupport::matchesImage(actual, expected, "wayland_main_window", "the headless run"));
-    }
+    EXPECT_TRUE(showsOnScreen(*sway_, expected, "wayland_main_window"));
+}
+
+TEST_F(HklOnSway, OnAnOutputOfScaleTwoItIsDrawnAtTwiceItsSizeNotHalf) {
+    sway_.reset();
+    startSway({"output HEADLESS-1 scale 2", "for_window [app_id=\"hkl\"] floating enable"});
+    makeFolder();
+    startHkl();
+    auto main = windowOf("hkl", "Quintelbarrow");
+    ASSERT_TRUE(main);
+    pm::driver::Image expected = headlessPicture(folder());
+    ASSERT_GT(expected.width, 0);
+    // sway measures in logical pixels: the window keeps the program's size.
+    EXPECT_EQ(main->at("rect").value("width", 0), expected.width);
+    EXPECT_TRUE(showsOnScreen(*sway_, scaled(expected, 2), "wayland_main_window_scale2"));
 }
 
 TEST_F(HklOnSway, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
@@ -151,6 +192,32 @@ TEST_F(HklOnSway, ASecondOneGetsItsMessageAndEndsWithZeroTheFirstUnharmed) {
     // The first still holds the keys.
     ASSERT_TRUE(sway_->type("q", kCtrlShift));
     EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow - Notice"));
+}
+
+TEST_F(HklOnSway, AfterAKillTheNextStartTakesTheKeysAndAQuitGivesThemBack) {
+    makeFolder();
+    pid_t killed = startHkl();
+    ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
+    ::kill(killed, SIGKILL);
+    ASSERT_TRUE(sway_->waitExit(killed, 2s));
+    ASSERT_TRUE(sway_->waitUntil([&] { return !sway_->window("hkl", "Quintelbarrow"); }));
+    // sway keeps the bindings of the killed one: the new one's replace them.
+    pid_t hkl = startHkl();
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    ASSERT_TRUE(sway_->type("q", kCtrlShift));
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow - Notice")) << "the new one did not take the keys";
+    ASSERT_TRUE(sway_->type("Return"));
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    ASSERT_TRUE(sway_->type("f", {"alt"}));
+    ASSERT_TRUE(sway_->type("q"));
+    EXPECT_EQ(sway_->waitExit(hkl, 5s), std::optional<int>(0)) << readFile(lastLog_);
+
+    // Once it has ended, the keys are anyone's again.
+    const fs::path log = sway_->root() / "keys.log";
+    sway_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+    ASSERT_TRUE(becomesFocused("keylog", "Logger"));
+    ASSERT_TRUE(sway_->type("q", kCtrlShift));
+    EXPECT_TRUE(sway_->waitUntil([&] { return readFile(log) == "ctrl+shift+q\n"; })) << readFile(log);
 }
 
 TEST_F(HklOnSway, KillingTheCompositorEndsItWithinASecondWithItsPositionStored) {
