@@ -105,6 +105,9 @@ TEST_F(HklOnSway, OnAnOutputOfScaleTwoItIsDrawnAtTwiceItsSizeNotHalf) {
 
 TEST_F(HklOnSway, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
     makeFolder();
+    // A window that was there before HKL.
+    sway_->spawn({KEYLOG_PATH, "Logger"});
+    ASSERT_TRUE(windowOf("keylog", "Logger"));
     pid_t hkl = startHkl();
     // Its window is mapped once it has drawn, which is after it bound the
     // keys: the first key typed counts.
@@ -134,6 +137,12 @@ TEST_F(HklOnSway, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNo
     EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow - Notice")) << "no notice for Ctrl+Shift+Q";
     ASSERT_TRUE(sway_->type("Return"));
     EXPECT_TRUE(sway_->waitUntil([&] { return !sway_->window("hkl", "Quintelbarrow - Notice"); }));
+
+    // From one program's window to another's, there before HKL was.
+    ASSERT_TRUE(sway_->run({"swaymsg", "[app_id=gamma] focus"}).status == 0);
+    ASSERT_TRUE(becomesFocused("gamma", "Gamma"));
+    ASSERT_TRUE(sway_->type("l", kCtrlShift));
+    EXPECT_TRUE(becomesFocused("keylog", "Logger")) << "Ctrl+Shift+L did not switch from Gamma to Logger";
     EXPECT_FALSE(sway_->waitExit(hkl, 0ms)) << "HKL ended";
 }
 

@@ -22,7 +22,7 @@ std::string entry(const std::string& program, const std::string& parameters, con
 
 const std::string kProfile = "HKL BEGIN PROFILE\r\n" + entry("/bin/false", "NULL", "Alph", 4, 'A') + "\r\n" +
                              entry("/usr/bin/foot", "--title Gamma --app-id gamma", "Gamma", 5, 'G') +
-                             "HKL END PROFILE\r\n";
+                             "\r\n" + entry("/bin/false", "NULL", "Logger", 6, 'L') + "HKL END PROFILE\r\n";
 
 void HklOnSway::startSway(std::vector<std::string> configLines) {
     swaytest::Sway::Options options;

@@ -15,8 +15,9 @@ namespace hklsway {
 
 using namespace std::chrono_literals;
 
-// Entries for the programs the tests start: Alpha (/bin/false) on A, and on
-// G a terminal titled Gamma, found by that title once it runs.
+// Entries for the programs the tests start: Alpha (/bin/false) on A, on G a
+// terminal titled Gamma, found by that title once it runs, and on L the
+// key logger's window titled Logger.
 extern const std::string kProfile;
 
 class HklOnSway : public ::testing::Test {

@@ -81,8 +81,8 @@ void Connection::onGlobal(void* data, wl_registry* registry, std::uint32_t name,
     } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {
         self->activation_ = bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
     } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
-        self->foreignToplevels_ = bind<zwlr_foreign_toplevel_manager_v1>(
-            registry, name, &zwlr_foreign_toplevel_manager_v1_interface, version, 3);
+        self->foreignToplevelsName_ = name;
+        self->foreignToplevelsVersion_ = version;
     }
 }
 
@@ -164,6 +164,15 @@ void Connection::setSeatListener(std::function<void(std::uint32_t)> listener) {
     if (seatListener_) {
         seatListener_(seatCapabilities_);
     }
+}
+
+zwlr_foreign_toplevel_manager_v1* Connection::bindForeignToplevels() {
+    if (foreignToplevels_ == nullptr && foreignToplevelsName_ != 0) {
+        foreignToplevels_ = bind<zwlr_foreign_toplevel_manager_v1>(
+            registry_, foreignToplevelsName_, &zwlr_foreign_toplevel_manager_v1_interface,
+            foreignToplevelsVersion_, 3);
+    }
+    return foreignToplevels_;
 }
 
 int Connection::fd() const {

@@ -49,6 +49,10 @@ class Connection {
     wl_seat* seat() const { return seat_; }
     zxdg_decoration_manager_v1* decorations() const { return decorations_; }
     xdg_activation_v1* activation() const { return activation_; }
+    // The compositor's window list, bound on first use: it announces every
+    // window at once, and the one who binds it must be listening by then.
+    bool offersForeignToplevels() const { return foreignToplevelsName_ != 0; }
+    zwlr_foreign_toplevel_manager_v1* bindForeignToplevels();
     zwlr_foreign_toplevel_manager_v1* foreignToplevels() const { return foreignToplevels_; }
     const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
     Output* findOutput(wl_output* output) const;
@@ -80,6 +84,8 @@ class Connection {
     zxdg_decoration_manager_v1* decorations_ = nullptr;
     xdg_activation_v1* activation_ = nullptr;
     zwlr_foreign_toplevel_manager_v1* foreignToplevels_ = nullptr;
+    std::uint32_t foreignToplevelsName_ = 0;
+    std::uint32_t foreignToplevelsVersion_ = 0;
     std::vector<std::unique_ptr<Output>> outputs_;
     std::uint32_t seatCapabilities_ = 0;
     std::function<void(std::uint32_t)> seatListener_;

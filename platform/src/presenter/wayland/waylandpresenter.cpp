@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "core/codepage.h"
 #include "core/desktop.h"
@@ -180,6 +181,9 @@ void WaylandPresenter::ensureStarted() {
         return;
     }
     started_once_ = true;
+    for (const ListedWindow& w : std::exchange(notYetListed_, {})) {
+        onHostWindow(w);
+    }
     if (!backend_->listsWindows() && !saidNoList_) {
         saidNoList_ = true;
         std::fprintf(stderr,
@@ -703,6 +707,18 @@ void WaylandPresenter::framebufferUpdated(HWND topLevel, const RECTL& area) {
 
 void WaylandPresenter::onHostWindow(const ListedWindow& window) {
     ++events_;
+    if (!started_once_) {
+        // The desktop that host windows belong to is not there yet: the
+        // list as it stands when it is.
+        auto same = std::find_if(notYetListed_.begin(), notYetListed_.end(),
+                                 [&](const ListedWindow& w) { return w.id == window.id; });
+        if (same != notYetListed_.end()) {
+            *same = window;
+        } else {
+            notYetListed_.push_back(window);
+        }
+        return;
+    }
     if (window.appId == kAppId) {
         own_[window.id] = window;
         focusChangePending_ = true;
@@ -732,6 +748,7 @@ void WaylandPresenter::onHostWindow(const ListedWindow& window) {
 
 void WaylandPresenter::onHostRemoved(std::uint64_t id) {
     ++events_;
+    std::erase_if(notYetListed_, [id](const ListedWindow& w) { return w.id == id; });
     own_.erase(id);
     if (auto it = hosts_.find(id); it != hosts_.end()) {
         core::FromPresenter scope;

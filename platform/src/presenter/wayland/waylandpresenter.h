@@ -150,6 +150,7 @@ class WaylandPresenter : public Presenter {
     std::map<std::uint64_t, HWND> hosts_;
     std::map<std::uint64_t, ListedWindow> own_;
     std::uint64_t activeHost_ = 0;
+    std::vector<ListedWindow> notYetListed_;  // listed before the desktop was there
     std::vector<keys::HotCombination> hotKeys_;
     bool hookSet_ = false;
     bool started_once_ = false;

@@ -107,9 +107,8 @@ void ForeignListeners::toplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
 
 WlrootsBackend::WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> ipc, std::string lockPath)
     : connection_(connection), ipc_(std::move(ipc)), lockPath_(std::move(lockPath)) {
-    if (connection_.foreignToplevels() != nullptr) {
-        zwlr_foreign_toplevel_manager_v1_add_listener(connection_.foreignToplevels(), &kManagerListener,
-                                                      this);
+    if (zwlr_foreign_toplevel_manager_v1* manager = connection_.bindForeignToplevels()) {
+        zwlr_foreign_toplevel_manager_v1_add_listener(manager, &kManagerListener, this);
     }
     if (ipc_ && !ipc_->subscribe(nlohmann::json::array({"binding"}))) {
         ipc_.reset();
