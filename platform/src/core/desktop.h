@@ -82,8 +82,10 @@ class Desktop {
     HAB foreignHab();
 
     // --- classes ------------------------------------------------------------
+    // Any thread may register (each WinInitialize registers the built-in
+    // classes) while another creates windows.
     bool registerClass(std::string_view name, PFNWP proc, ULONG style, ULONG cbWindowData);
-    const WindowClass* findClass(std::string_view name) const;
+    std::shared_ptr<const WindowClass> findClass(std::string_view name) const;
 
     // --- windows ------------------------------------------------------------
     Window* find(HWND hwnd);  // NULL for a handle that names no window
@@ -153,7 +155,8 @@ class Desktop {
     std::unique_ptr<Window> objectWindow_;
     HWND nextHandle_ = 0x80000010;
 
-    std::map<std::string, std::unique_ptr<WindowClass>, std::less<>> classes_;
+    mutable std::mutex classMutex_;  // guards classes_; a record in it is never changed
+    std::map<std::string, std::shared_ptr<const WindowClass>, std::less<>> classes_;
 
     std::map<std::thread::id, HAB> habs_;
     std::map<HMQ, std::unique_ptr<MessageQueue>> queues_;

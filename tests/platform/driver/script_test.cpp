@@ -407,6 +407,14 @@ const Case kScriptErrors[] = {
      kScriptError,
      {"run.hks:2: script error: the script has one end line"}},
     {"UnknownEnding", "end later\n", kScriptError, {"unknown ending 'later' (close, quit or wait)"}},
+    {"ABackslashEndsTheScript",
+     "dump\npress Down \\\n",
+     kScriptError,
+     {"run.hks:2: script error: a '\\' at the end of the last line joins a next line, and there is none"}},
+    {"ABackslashAloneEndsTheScript",
+     "press Down\n\\",
+     kScriptError,
+     {"run.hks:2: script error: a '\\' at the end of the last line"}},
     {"SnapshotIntoAMissingFolder",
      "dump\nsnapshot \"{DIR}/none/screen.png\"\n",
      kScriptError,
@@ -451,6 +459,41 @@ TEST(ScriptErrorTest, NothingRunsBeforeAMistakeIsReported) {
     const std::string message = "run.hks:3: script error: unknown key 'Nokey'";
     EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+// What a file cannot be as a script, and scripts with very long lines:
+// refused (or failed) with the line, and the report quotes the beginning of
+// what the script wrote, not all of it.
+TEST(ScriptErrorTest, DamagedAndOverlongScripts) {
+    using namespace std::string_literals;
+    const std::string huge(1 << 20, 'x');
+    struct Damaged {
+        std::string script;
+        int status;
+        std::string message;
+    };
+    const Damaged cases[] = {
+        {"dump\npress a\0b\n"s, kScriptError, "run.hks:2: script error: a NUL byte in the line"},
+        {"# \0 in a comment\n"s, kScriptError, "run.hks:1: script error: a NUL byte"},
+        {"dump\n" + huge + "\n", kScriptError, "run.hks:2: script error: unknown command 'xxxxxxxxxx"},
+        {"type " + huge + "\n", kScriptError, "expected the text to type in double quotes, found word 'xxx"},
+        {"expect rows \"" + huge + "\"\n", kFailed, "run.hks:1: failed: expect rows \"xxxxxxxxxx"},
+    };
+    for (const Damaged& c : cases) {
+        ScriptRun r;
+        r.program = SCRIPTAPP_PATH;
+        r.script = c.script;
+        RunResult result = testsupport::runScripted(r);
+        const std::string start = c.script.substr(0, 30);
+        EXPECT_EQ(result.status, c.status) << start << "\n" << result.err.substr(0, 2000);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << start << "\n"
+                                                                 << result.err.substr(0, 2000);
+        EXPECT_EQ(result.out, "") << start;
+        EXPECT_LT(result.err.size(), 4000u) << start << "\n" << result.err.substr(0, 2000);
+        if (c.script.size() > huge.size()) {
+            EXPECT_NE(result.err.find("bytes in all)"), std::string::npos) << result.err.substr(0, 2000);
+        }
+    }
 }
 
 // The screen and one window as PNG files: the screen's size, the window's

@@ -16,6 +16,11 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// A word or string that a message quotes from the script: enough to find it.
+std::string quoted(std::string_view text) {
+    return excerpt(text, 40);
+}
+
 struct NamedKey {
     const char* name;
     USHORT vk;
@@ -144,7 +149,8 @@ class Reader {
 
   private:
     static std::string describe(const Token& t) {
-        return t.kind == Token::Kind::String ? "string " + inQuotes(t.text) : "word '" + t.text + "'";
+        return t.kind == Token::Kind::String ? "string " + inQuotes(quoted(t.text))
+                                             : "word '" + quoted(t.text) + "'";
     }
     std::string seen() const {
         return atEnd() ? ", found the end of the line" : ", found " + describe(*peek());
@@ -173,14 +179,15 @@ KeySpec parseKey(const std::string& text) {
         parts.back() = "+";
     }
     if (parts.back().empty()) {
-        throw Failure("the key is missing after '+' in '" + text + "'");
+        throw Failure("the key is missing after '+' in '" + quoted(text) + "'");
     }
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         std::string name = lower(parts[i]);
         auto it = std::find_if(std::begin(kModifiers), std::end(kModifiers),
                                [&](const NamedModifier& m) { return name == m.name; });
         if (it == std::end(kModifiers)) {
-            throw Failure("unknown modifier '" + parts[i] + "' in '" + text + "' (known: Ctrl, Shift, Alt)");
+            throw Failure("unknown modifier '" + quoted(parts[i]) + "' in '" + quoted(text) +
+                          "' (known: Ctrl, Shift, Alt)");
         }
         key.modifiers |= it->flag;
     }
@@ -198,7 +205,7 @@ KeySpec parseKey(const std::string& text) {
     auto it = std::find_if(std::begin(kVirtualKeys), std::end(kVirtualKeys),
                            [&](const NamedKey& k) { return name == k.name; });
     if (it == std::end(kVirtualKeys)) {
-        throw Failure("unknown key '" + last +
+        throw Failure("unknown key '" + quoted(last) +
                       "' (a single character, or Enter, Esc, Tab, Backspace, Space, "
                       "Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete, F1 to F12 ...)");
     }
@@ -221,7 +228,7 @@ Target parseTarget(Reader& r) {
         return t;
     }
     if (kind != "control" && kind != "row") {
-        throw Failure("unknown target '" + kind +
+        throw Failure("unknown target '" + quoted(kind) +
                       "' (window \"title\", control ID or \"text\", row N or \"text\")");
     }
     t.kind = kind == "control" ? Target::Kind::Control : Target::Kind::Row;
@@ -308,7 +315,7 @@ void parseExpect(Reader& r, Command& c) {
         c.op = Op::ExpectExit;
         c.number = r.number("the exit status");
     } else {
-        throw Failure("unknown expectation '" + what +
+        throw Failure("unknown expectation '" + quoted(what) +
                       "' (window, text, rows, selected, message, started, opened, file, keys, exit)");
     }
 }
@@ -396,7 +403,7 @@ Command parseCommand(const Line& line) {
         }
     } else {
         throw Failure(
-            "unknown command '" + first.text +
+            "unknown command '" + quoted(first.text) +
             "' (press, type, click, doubleclick, rightclick, choose, answer, close, wait, host, appear, "
             "expect, snapshot, dump, end)");
     }
@@ -450,7 +457,7 @@ ParseResult parseScript(std::string_view text, std::string name) {
             } else if (how == "wait") {
                 result.script.end = EndMode::Wait;
             } else {
-                return fail(line.number, "unknown ending '" + how + "' (close, quit or wait)");
+                return fail(line.number, "unknown ending '" + quoted(how) + "' (close, quit or wait)");
             }
             try {
                 r.finish();
