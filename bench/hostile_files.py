@@ -6,8 +6,10 @@ took and its peak resident memory.
 
     bench/hostile_files.py [BIN_DIR]      (default build/bin)
 
-Each run has a program folder and a configuration folder of its own, and is
-ended after 10 seconds. A person runs it; the tests do not.
+Each run has a program folder and a configuration folder of its own, is
+ended after 10 seconds, and may write files of at most 1 GB (a program that
+copies an endless file ends there, with SIGXFSZ). A person runs it; the
+tests do not.
 """
 import os
 import resource
@@ -19,6 +21,11 @@ import time
 
 BIN = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bin")
 LIMIT = 10
+FILE_LIMIT = 1 << 30
+
+
+def limit_files():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_LIMIT, FILE_LIMIT))
 
 
 def huge_positions(path):
@@ -76,19 +83,33 @@ def run(name, make, script):
         f.write(script)
     env = dict(os.environ, PMLINUX_PRESENTER="headless", PMLINUX_SCRIPT=root + "/run.hks",
                PMLINUX_CONFIG_HOME=config, LIBPATH="")
+    # GNU time (Debian's time) reads the peak of HKL alone; the fallback, the
+    # rusage of this process's children, also counts what a fork shared.
+    timed = os.path.exists("/usr/bin/time")
+    command = ["/usr/bin/time", "-f", "%M", "-o", root + "/peak", program + "/HKL"] if timed else [program + "/HKL"]
     start = time.monotonic()
-    child = subprocess.Popen([program + "/HKL"], env=env, cwd=root,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    child = subprocess.Popen(command, env=env, cwd=root,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=limit_files)
     try:
         child.wait(timeout=LIMIT)
-        ended = "status %d" % child.returncode
+        ended = ("status %d" % child.returncode if child.returncode >= 0
+                 else "killed by signal %d" % -child.returncode)
     except subprocess.TimeoutExpired:
-        child.kill()
-        child.wait()
+        # Only the child started here: GNU time passes the signal on to HKL.
+        child.terminate()
+        try:
+            child.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
         ended = "hung, killed after %d s" % LIMIT
     seconds = time.monotonic() - start
     # The largest child so far: each run is measured in a process of its own.
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    if timed and os.path.exists(root + "/peak"):
+        with open(root + "/peak") as f:
+            lines = f.read().split()
+            peak = int(lines[-1]) if lines and lines[-1].isdigit() else peak
     shutil.rmtree(root, ignore_errors=True)
     return ended, seconds, peak
 
