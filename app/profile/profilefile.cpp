@@ -195,6 +195,28 @@ signed char ProfileFile::readChar(char separator) {
     return static_cast<signed char>(valueBuffer[0]);
 }
 
+// The line ends where a labelled read ends it: at its line feed, or at the
+// end of the file, which is then met.
+void ProfileFile::skipLine() {
+    if (stream() == nullptr) {
+        return;
+    }
+    for (;;) {
+        size_t available = fillTo(1);
+        if (available == 0) {
+            meetEnd();
+            return;
+        }
+        const char* data = readData();
+        const char* lineFeed = static_cast<const char*>(std::memchr(data, '\n', available));
+        if (lineFeed != nullptr) {
+            consume(static_cast<size_t>(lineFeed - data) + 1);
+            return;
+        }
+        consume(available);
+    }
+}
+
 int ProfileFile::restIsBlank() {
     if (stream() == nullptr) {
         return 1;

@@ -71,35 +71,50 @@ int isHeader(const char* line) {
     return line != nullptr && std::strcmp(line, PROFILE_HEADER) == 0;
 }
 
+// The texts of an entry, copied at once because every read reuses the
+// file's buffer; their room is reused from one entry to the next.
+struct KeptTexts {
+    KeptText fileName;
+    KeptText directory;
+    KeptText parameters;
+    KeptText switchListText;
+    KeptText listBoxText;
+};
+
+// Reads the eight lines of an entry and appends it to the list.
+void readEntry(ProfileFile& file, EntryList& list, KeptTexts& kept) {
+    const char* fileName = kept.fileName.keep(file.readText(' '));
+    const char* directory = kept.directory.keep(file.readText(' '));
+    const char* parameters = kept.parameters.keep(file.readText(' '));
+    const char* switchListText = kept.switchListText.keep(file.readText(' '));
+    const char* listBoxText = kept.listBoxText.keep(file.readText(' '));
+    USHORT switchListLength = static_cast<USHORT>(file.readInt(' '));
+    USHORT sessionType = static_cast<USHORT>(file.readInt(' '));
+    signed char hotKey = file.readChar(' ');
+    list.add(fileName, directory, parameters, switchListText, switchListLength, listBoxText, 0, sessionType,
+             hotKey);
+}
+
 // Reads the entries that follow the header line in file order and appends
-// them to list, when there is one.
+// them to list; without a list, only finds where they end.
 int readEntries(ProfileFile& file, EntryList* list) {
-    const char* line;
-    KeptText keptFileName;
-    KeptText keptDirectory;
-    KeptText keptParameters;
-    KeptText keptSwitchListText;
-    KeptText keptListBoxText;
+    KeptTexts kept;
     for (;;) {
-        // Every read reuses the file's buffer, so each text is copied at once.
-        const char* fileName = keptFileName.keep(file.readText(' '));
-        const char* directory = keptDirectory.keep(file.readText(' '));
-        const char* parameters = keptParameters.keep(file.readText(' '));
-        const char* switchListText = keptSwitchListText.keep(file.readText(' '));
-        const char* listBoxText = keptListBoxText.keep(file.readText(' '));
-        USHORT switchListLength = static_cast<USHORT>(file.readInt(' '));
-        USHORT sessionType = static_cast<USHORT>(file.readInt(' '));
-        signed char hotKey = file.readChar(' ');
-        if (list != nullptr) {
-            list->add(fileName, directory, parameters, switchListText, switchListLength, listBoxText, 0,
-                      sessionType, hotKey);
+        if (list == nullptr) {
+            // Only where the entries end matters: their eight lines are
+            // passed over as the labelled reads would take them.
+            for (int field = 0; field < 8; ++field) {
+                file.skipLine();
+            }
+        } else {
+            readEntry(file, *list, kept);
         }
 
         // The line after an entry is either the end line or a separator that
         // may hold anything else. What follows the end line is never read as
         // entries; a file that holds more there (a second block written by
         // hand) has not been read whole.
-        line = file.readLine();
+        const char* line = file.readLine();
         if (std::strcmp(line, PROFILE_END) == 0) {
             return file.restIsBlank() ? READ_WHOLE : READ_PART;
         }
