@@ -562,6 +562,9 @@ TEST(ScriptErrorTest, DamagedAndOverlongScripts) {
         {"dump\n" + huge + "\n", kScriptError, "run.hks:2: script error: unknown command 'xxxxxxxxxx"},
         {"type " + huge + "\n", kScriptError, "expected the text to type in double quotes, found word 'xxx"},
         {"expect rows \"" + huge + "\"\n", kFailed, "run.hks:1: failed: expect rows \"xxxxxxxxxx"},
+        // The desktop's own texts in the report are cut the same way.
+        {"host \"" + huge + "\"\nexpect window \"Nope\"\n", kFailed,
+         "run.hks:2: failed: expect window \"Nope\""},
     };
     for (const Damaged& c : cases) {
         ScriptRun r;
