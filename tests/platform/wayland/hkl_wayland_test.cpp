@@ -3,6 +3,7 @@
 // keyboard (wtype), programs started and switched to through the compositor.
 #include <signal.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "golden.h"
@@ -119,6 +120,11 @@ TEST_F(HklOnSway, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNo
     auto gamma = sway_->window("gamma", "Gamma");
     ASSERT_TRUE(gamma);
     const int gammaPid = gamma->value("pid", 0);
+    // It was given a token to come up in front with.
+    const std::string environment = readFile("/proc/" + std::to_string(gammaPid) + "/environ");
+    const auto token = environment.find(std::string("XDG_ACTIVATION_TOKEN=") + '\0');
+    EXPECT_NE(environment.find("XDG_ACTIVATION_TOKEN="), std::string::npos);
+    EXPECT_EQ(token, std::string::npos) << "an empty token";
 
     ASSERT_TRUE(sway_->type("k", kCtrlShift));
     EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << "Ctrl+Shift+K did not bring HKL forward";
