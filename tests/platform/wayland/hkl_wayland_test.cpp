@@ -185,11 +185,13 @@ TEST_F(HklOnSway, TheEntryDialogOpenedFilledAndClosedByKeyboardSavesTheProfile) 
     // A dialog is fixed in size, with the main window as its parent: sway floats it.
     EXPECT_EQ(dialog->value("type", ""), "floating_con");
     ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow - New Entry..."));
-    ASSERT_EQ(sway_->run({"wtype", "Delta"}).status, 0);
+    ASSERT_EQ(sway_->run({"wtype", "Delt"}).status, 0);
+    // A key held for a second repeats, at the compositor's rate after its delay.
+    ASSERT_EQ(sway_->run({"wtype", "-P", "a", "-s", "1000", "-p", "a"}).status, 0);
     ASSERT_TRUE(sway_->type("Return"));
     EXPECT_TRUE(sway_->waitUntil([&] { return !sway_->window("hkl", "Quintelbarrow - New Entry..."); }));
     EXPECT_TRUE(sway_->waitUntil([&] {
-        return readFile(folder() / "HKL.DAT").find("Delta") != std::string::npos;
+        return readFile(folder() / "HKL.DAT").find("Deltaaaa") != std::string::npos;
     })) << readFile(folder() / "HKL.DAT");
 }
 
