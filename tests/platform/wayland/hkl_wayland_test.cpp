@@ -104,6 +104,28 @@ TEST_F(HklOnSway, OnAnOutputOfScaleTwoItIsDrawnAtTwiceItsSizeNotHalf) {
     EXPECT_TRUE(showsOnScreen(*sway_, scaled(expected, 2), "wayland_main_window_scale2"));
 }
 
+TEST_F(HklOnSway, TiledByTheCompositorItStoresTheSizeItGaveItselfNotTheTiles) {
+    sway_.reset();
+    startSway({});  // sway's own layout: the main window tiles
+    makeFolder();
+    pid_t hkl = startHkl();
+    const pm::driver::Image own = headlessPicture(folder());
+    ASSERT_GT(own.width, 0);
+    // Drawn at the tile's size, which is the compositor's choice.
+    ASSERT_TRUE(sway_->waitUntil([&] {
+        auto main = sway_->window("hkl", "Quintelbarrow");
+        return main && main->at("rect").value("width", 0) > own.width;
+    }));
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    ASSERT_TRUE(sway_->type("f", {"alt"}));
+    ASSERT_TRUE(sway_->type("q"));
+    ASSERT_EQ(sway_->waitExit(hkl, 5s), std::optional<int>(0)) << readFile(lastLog_);
+    const std::string stored = readFile(config() / "windowpos");
+    EXPECT_NE(stored.find(" " + std::to_string(own.width) + " " + std::to_string(own.height) + " normal"),
+              std::string::npos)
+        << stored << "(its own size is " << own.width << "x" << own.height << ")";
+}
+
 TEST_F(HklOnSway, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
     makeFolder();
     // A window that was there before HKL.

@@ -32,15 +32,31 @@ struct SurfaceListeners {
     static Surfaces* owner(void* data) { return static_cast<Surfaces*>(data); }
 
     static void toplevelConfigure(void* data, xdg_toplevel* toplevel, int32_t width, int32_t height,
-                                  wl_array* /*states*/) {
+                                  wl_array* states) {
         Surfaces* self = owner(data);
         for (auto& [hwnd, s] : self->byHwnd_) {
-            if (s->toplevel == toplevel && width > 0 && height > 0 &&
-                (width != s->placed.cx || height != s->placed.cy) && s->kind != SurfaceKind::Dialog &&
-                self->onSize_) {
-                self->onSize_(*s, width, height);
-                return;
+            if (s->toplevel != toplevel) {
+                continue;
             }
+            // A size the layout imposes is the compositor's, not the user's.
+            bool laidOut = false;
+            const auto* state = static_cast<const std::uint32_t*>(states->data);
+            for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
+                laidOut = laidOut || state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED ||
+                          state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN ||
+                          (state[i] >= XDG_TOPLEVEL_STATE_TILED_LEFT &&
+                           state[i] <= XDG_TOPLEVEL_STATE_TILED_BOTTOM);
+            }
+            const bool resized = width > 0 && height > 0 && (width != s->placed.cx || height != s->placed.cy);
+            if (laidOut && resized && !s->own) {
+                s->own = s->placed;
+            } else if (!laidOut) {
+                s->own.reset();
+            }
+            if (resized && s->kind != SurfaceKind::Dialog && self->onSize_) {
+                self->onSize_(*s, width, height);
+            }
+            return;
         }
     }
     static void toplevelClose(void* data, xdg_toplevel* toplevel) {
@@ -146,6 +162,11 @@ void Surfaces::destroy(HWND hwnd) {
 }
 
 Surface* Surfaces::find(HWND hwnd) {
+    auto it = byHwnd_.find(hwnd);
+    return it == byHwnd_.end() ? nullptr : it->second.get();
+}
+
+const Surface* Surfaces::find(HWND hwnd) const {
     auto it = byHwnd_.find(hwnd);
     return it == byHwnd_.end() ? nullptr : it->second.get();
 }

@@ -45,6 +45,9 @@ struct Surface {
     SurfaceKind kind = SurfaceKind::Normal;
     HWND parent = NULLHANDLE;  // the window a dialog belongs to, or a pop-up opens from
     Placement placed;
+    // The program's own placement while the compositor lays the window out
+    // at a size of its choosing (tiled, maximised, full screen).
+    std::optional<Placement> own;
     graphics::Framebuffer pixels;
     std::string title;
     wl_surface* surface = nullptr;
@@ -83,6 +86,7 @@ class Surfaces {
     Surface& create(HWND hwnd, SurfaceKind kind, HWND parent, const Placement& at);
     void destroy(HWND hwnd);
     Surface* find(HWND hwnd);
+    const Surface* find(HWND hwnd) const;
     Surface* findSurface(wl_surface* surface);
 
     void setTitle(Surface& s, std::string_view utf8);

@@ -650,6 +650,9 @@ void WaylandPresenter::windowPosChanged(HWND hwnd, const SWP& swp) {
             at.cx = s->placed.cx;
             at.cy = s->placed.cy;
         }
+        if (s->own) {
+            *s->own = at;  // the program's wish, which the layout overrides again
+        }
         surfaces_->place(*s, at);
     }
     if (swp.fl & SWP_HIDE) {
@@ -689,6 +692,14 @@ void WaylandPresenter::activeChanged(HWND /*oldActive*/, HWND newActive) {
         }
     }
     connection_->flush();
+}
+
+std::optional<Presenter::OwnPlacement> WaylandPresenter::ownPlacement(HWND topLevel) const {
+    const Surface* s = surfaces_->find(topLevel);
+    if (s == nullptr || !s->own) {
+        return std::nullopt;
+    }
+    return OwnPlacement{s->own->x, s->own->y, s->own->cx, s->own->cy};
 }
 
 graphics::Framebuffer* WaylandPresenter::framebuffer(HWND topLevel) {

@@ -56,6 +56,7 @@ class WaylandPresenter : public Presenter {
     void windowTextChanged(HWND hwnd, std::string_view utf8) override;
     void activeChanged(HWND oldActive, HWND newActive) override;
 
+    std::optional<OwnPlacement> ownPlacement(HWND topLevel) const override;
     graphics::Framebuffer* framebuffer(HWND topLevel) override;
     void framebufferUpdated(HWND topLevel, const RECTL& area) override;
 
