@@ -394,6 +394,9 @@ void WaylandPresenter::onRepeatInfo(std::int32_t rate, std::int32_t delay) {
 void WaylandPresenter::onKey(std::uint32_t serial, std::uint32_t time, std::uint32_t key, bool pressed) {
     ++events_;
     lastInputSerial_ = serial;
+    if (pressed) {
+        lastPressSerial_ = serial;
+    }
     lastInputTime_ = time;
     if (!keyboard_ || surfaces_->findSurface(keyboardFocus_) == nullptr) {
         return;
@@ -539,6 +542,9 @@ void WaylandPresenter::onButton(std::uint32_t serial, std::uint32_t time, std::u
     }
     lastInputSerial_ = serial;
     lastInputTime_ = time;
+    if (pressed) {
+        lastPressSerial_ = serial;
+    }
     if (movingByCompositor_) {
         movingByCompositor_ = pressed;
         return;
@@ -625,7 +631,7 @@ void WaylandPresenter::windowCreated(HWND hwnd) {
         surfaces_->setTitle(s, core::cp850ToUtf8(w->text));
     }
     if (w->hasStyle(WS_VISIBLE) && !w->hasStyle(WS_MINIMIZED)) {
-        surfaces_->show(s, lastInputSerial_);
+        surfaces_->show(s, lastPressSerial_);
     }
     connection_->flush();
 }
@@ -662,9 +668,9 @@ void WaylandPresenter::windowPosChanged(HWND hwnd, const SWP& swp) {
         xdg_toplevel_set_minimized(s->toplevel);
     }
     if ((swp.fl & (SWP_SHOW | SWP_RESTORE)) && !(swp.fl & (SWP_HIDE | SWP_MINIMIZE))) {
-        surfaces_->show(*s, lastInputSerial_);
+        surfaces_->show(*s, lastPressSerial_);
     } else if (s->shown && s->xdg == nullptr) {
-        surfaces_->show(*s, lastInputSerial_);  // shown while it had no size
+        surfaces_->show(*s, lastPressSerial_);  // shown while it had no size
     }
     connection_->flush();
 }

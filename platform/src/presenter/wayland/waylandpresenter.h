@@ -138,6 +138,8 @@ class WaylandPresenter : public Presenter {
     double pointerY_ = 0;
     std::uint32_t pointerEnterSerial_ = 0;
     std::uint32_t lastInputSerial_ = 0;
+    // A pop-up's grab must name a press: the last key or button pressed.
+    std::uint32_t lastPressSerial_ = 0;
     std::uint32_t lastInputTime_ = 0;
 
     // The last button 1 press, for double clicks.
