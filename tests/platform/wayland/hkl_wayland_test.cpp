@@ -104,6 +104,36 @@ TEST_F(HklOnSway, OnAnOutputOfScaleTwoItIsDrawnAtTwiceItsSizeNotHalf) {
     EXPECT_TRUE(showsOnScreen(*sway_, scaled(expected, 2), "wayland_main_window_scale2"));
 }
 
+TEST_F(HklOnSway, ItsTitleBarDraggedMovesItAndAClickOnTheMenuBarOpensAPopUp) {
+    makeFolder();
+    startHkl();
+    auto main = windowOf("hkl", "Quintelbarrow");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    const int x = main->at("rect").value("x", 0);
+    const int y = main->at("rect").value("y", 0);
+    const int width = main->at("rect").value("width", 0);
+    // The middle of the title bar, which the frame draws 4 pixels in.
+    ASSERT_EQ(sway_
+                  ->run({POINTER_PATH, std::to_string(x + width / 2), std::to_string(y + 10), "drag", "-120",
+                         "-80"})
+                  .status,
+              0);
+    EXPECT_TRUE(sway_->waitUntil([&] {
+        main = sway_->window("hkl", "Quintelbarrow");
+        return main && main->at("rect").value("x", 0) == x - 120 && main->at("rect").value("y", 0) == y - 80;
+    })) << "now at "
+        << rectOf(*main) << ", was at " << x << "," << y;
+
+    // File, in the menu bar below the title bar: its pop-up has the keyboard.
+    const int left = main->at("rect").value("x", 0);
+    const int top = main->at("rect").value("y", 0);
+    ASSERT_EQ(sway_->run({POINTER_PATH, std::to_string(left + 14), std::to_string(top + 30), "click"}).status,
+              0);
+    ASSERT_TRUE(sway_->type("n"));
+    EXPECT_TRUE(windowOf("hkl", "Quintelbarrow - New Entry...")) << "no entry dialog from File, New Entry...";
+}
+
 TEST_F(HklOnSway, TiledByTheCompositorItStoresTheSizeItGaveItselfNotTheTiles) {
     sway_.reset();
     startSway({});  // sway's own layout: the main window tiles
