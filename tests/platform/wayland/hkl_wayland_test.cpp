@@ -104,7 +104,7 @@ TEST_F(HklOnSway, OnAnOutputOfScaleTwoItIsDrawnAtTwiceItsSizeNotHalf) {
     EXPECT_TRUE(showsOnScreen(*sway_, scaled(expected, 2), "wayland_main_window_scale2"));
 }
 
-TEST_F(HklOnSway, ItsTitleBarDraggedMovesItAndAClickOnTheMenuBarOpensAPopUp) {
+TEST_F(HklOnSway, ItsTitleBarDraggedMovesItItsBorderSizesItAndAClickOnTheMenuBarOpensAPopUp) {
     makeFolder();
     startHkl();
     auto main = windowOf("hkl", "Quintelbarrow");
@@ -125,9 +125,23 @@ TEST_F(HklOnSway, ItsTitleBarDraggedMovesItAndAClickOnTheMenuBarOpensAPopUp) {
     })) << "now at "
         << rectOf(*main) << ", was at " << x << "," << y;
 
-    // File, in the menu bar below the title bar: its pop-up has the keyboard.
+    // The lower right corner of the size border, dragged, sizes it.
     const int left = main->at("rect").value("x", 0);
     const int top = main->at("rect").value("y", 0);
+    const int height = main->at("rect").value("height", 0);
+    ASSERT_EQ(sway_
+                  ->run({POINTER_PATH, std::to_string(left + width - 2), std::to_string(top + height - 2),
+                         "drag", "60", "40"})
+                  .status,
+              0);
+    EXPECT_TRUE(sway_->waitUntil([&] {
+        main = sway_->window("hkl", "Quintelbarrow");
+        return main && main->at("rect").value("width", 0) == width + 60 &&
+               main->at("rect").value("height", 0) == height + 40;
+    })) << "now "
+        << rectOf(*main);
+
+    // File, in the menu bar below the title bar: its pop-up has the keyboard.
     ASSERT_EQ(sway_->run({POINTER_PATH, std::to_string(left + 14), std::to_string(top + 30), "click"}).status,
               0);
     ASSERT_TRUE(sway_->type("n"));
