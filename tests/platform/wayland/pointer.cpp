@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Globals g;
-    wl_registry_add_listener(wl_display_get_registry(display), &kRegistry, &g);
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kRegistry, &g);
     wl_display_roundtrip(display);
     if (g.manager == nullptr) {
         std::fprintf(stderr, "wlpointer: no virtual pointers here\n");
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
     }
     button(false);
     zwlr_virtual_pointer_v1_destroy(pointer);
+    zwlr_virtual_pointer_manager_v1_destroy(g.manager);
+    wl_registry_destroy(registry);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
     return 0;
