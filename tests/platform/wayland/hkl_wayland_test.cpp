@@ -280,6 +280,24 @@ TEST_F(HklOnSway, ASecondOneGetsItsMessageAndEndsWithZeroTheFirstUnharmed) {
     EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow - Notice"));
 }
 
+TEST_F(HklOnSway, WithoutSwaysKeysItTakesThemInItsOwnWindowsAndASecondOneStillFails) {
+    makeFolder();
+    // No SWAYSOCK: a compositor that binds no keys for it.
+    pid_t first = startHkl({"SWAYSOCK="});
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    ASSERT_TRUE(sway_->type("q", kCtrlShift));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow - Notice")) << "the key in its own window was not seen";
+    ASSERT_TRUE(sway_->type("Return"));
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    pid_t second = startHkl({"SWAYSOCK="});
+    ASSERT_TRUE(becomesFocused("hkl", "Fatal Error!")) << "the second one did not fail";
+    ASSERT_TRUE(sway_->type("Return"));
+    ASSERT_TRUE(becomesFocused("hkl", "FATAL ERROR!"));
+    ASSERT_TRUE(sway_->type("Return"));
+    EXPECT_EQ(sway_->waitExit(second, 5s), std::optional<int>(0)) << readFile(lastLog_);
+    EXPECT_FALSE(sway_->waitExit(first, 0ms));
+}
+
 TEST_F(HklOnSway, AfterAKillTheNextStartTakesTheKeysAndAQuitGivesThemBack) {
     makeFolder();
     pid_t killed = startHkl();

@@ -48,8 +48,7 @@ class DesktopBackend {
 
     // Whether keys can be bound for the whole desktop.
     virtual bool bindsKeys() const = 0;
-    // Binds every combination; false when another program holds them or
-    // the compositor refused.
+    // Binds every combination; false when the compositor refused.
     virtual bool bindKeys(const std::vector<keys::HotCombination>& combinations) = 0;
     virtual void unbindKeys() = 0;
 

@@ -833,6 +833,14 @@ bool WaylandPresenter::installSystemHook() {
     if (connection_->lost()) {
         return false;
     }
+    // One program holds the session's keys: a second one is refused, as on
+    // X11 it finds the keys grabbed, whether or not the desktop binds keys.
+    if (!sessionLock_) {
+        sessionLock_ = SessionLock::take(std::getenv("XDG_RUNTIME_DIR"), std::getenv("WAYLAND_DISPLAY"));
+        if (!sessionLock_) {
+            return false;
+        }
+    }
     if (!backend_->bindsKeys()) {
         // Keys typed in our own windows still pass the hooks; the desktop's
         // shortcut settings can run the program for the others.
@@ -864,6 +872,9 @@ bool WaylandPresenter::installSystemHook() {
     // Bound before anything else is handled: a window of ours shows once it
     // is configured, and whoever sees it may type a hot key at once.
     hookSet_ = backend_->bindKeys(hotKeys_);
+    if (!hookSet_) {
+        sessionLock_.reset();
+    }
     ensureStarted();
     return hookSet_;
 }
@@ -873,6 +884,7 @@ void WaylandPresenter::releaseSystemHook() {
         backend_->unbindKeys();
         hookSet_ = false;
     }
+    sessionLock_.reset();
 }
 
 void WaylandPresenter::onHotKey(const keys::HotCombination& combination) {

@@ -26,6 +26,7 @@
 #include "presenter/presenter.h"
 #include "presenter/wayland/backend.h"
 #include "presenter/wayland/connection.h"
+#include "presenter/wayland/sessionlock.h"
 #include "presenter/wayland/surfaces.h"
 
 struct wl_cursor_theme;
@@ -156,6 +157,7 @@ class WaylandPresenter : public Presenter {
     std::vector<ListedWindow> notYetListed_;  // listed before the desktop was there
     std::vector<keys::HotCombination> hotKeys_;
     bool hookSet_ = false;
+    std::optional<SessionLock> sessionLock_;
     bool started_once_ = false;
     bool lostHandled_ = false;
     bool saidNoList_ = false;

@@ -1,8 +1,5 @@
 #include "presenter/wayland/wlroots.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <cstdlib>
@@ -105,8 +102,8 @@ void ForeignListeners::toplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
     zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kHandleListener, backend);
 }
 
-WlrootsBackend::WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> ipc, std::string lockPath)
-    : connection_(connection), ipc_(std::move(ipc)), lockPath_(std::move(lockPath)) {
+WlrootsBackend::WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> ipc)
+    : connection_(connection), ipc_(std::move(ipc)) {
     if (zwlr_foreign_toplevel_manager_v1* manager = connection_.bindForeignToplevels()) {
         zwlr_foreign_toplevel_manager_v1_add_listener(manager, &kManagerListener, this);
     }
@@ -176,18 +173,6 @@ bool WlrootsBackend::bindKeys(const std::vector<keys::HotCombination>& combinati
     if (!ipc_) {
         return false;
     }
-    // One program holds the desktop's keys: a second one finds the lock
-    // taken, as on X11 it finds the keys grabbed. The lock goes with the
-    // process, so after a crash the next start takes it and its bindings
-    // replace the ones left behind.
-    lock_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
-        if (lock_ >= 0) {
-            ::close(lock_);
-            lock_ = -1;
-        }
-        return false;
-    }
     std::string commands;
     for (const keys::HotCombination& c : combinations) {
         commands += "bindsym --no-repeat --no-warn Ctrl+Shift+" + c.symName + " nop " + std::string(kMarker) +
@@ -211,10 +196,6 @@ void WlrootsBackend::unbindKeys() {
         ipc_->run(commands);
     }
     bound_.clear();
-    if (lock_ >= 0) {
-        ::close(lock_);
-        lock_ = -1;
-    }
 }
 
 bool WlrootsBackend::dispatch() {
@@ -252,18 +233,10 @@ bool WlrootsBackend::dispatch() {
 
 std::unique_ptr<DesktopBackend> chooseBackend(Connection& connection) {
     std::unique_ptr<SwayIpc> ipc;
-    std::string lockPath;
-    const char* sock = std::getenv("SWAYSOCK");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    if (sock != nullptr && *sock != '\0' && runtime != nullptr && *runtime != '\0') {
+    if (const char* sock = std::getenv("SWAYSOCK"); sock != nullptr && *sock != '\0') {
         ipc = SwayIpc::connect(sock);
-        // One lock per compositor, in the user's own runtime folder.
-        std::string name = display != nullptr && *display != '\0' ? display : "wayland-0";
-        name = name.substr(name.find_last_of('/') + 1);
-        lockPath = std::string(runtime) + "/pmlinux-hotkeys-" + name + ".lock";
     }
-    return std::make_unique<WlrootsBackend>(connection, std::move(ipc), std::move(lockPath));
+    return std::make_unique<WlrootsBackend>(connection, std::move(ipc));
 }
 
 }  // namespace pm::presenter::wayland

@@ -21,7 +21,7 @@ class WlrootsBackend : public DesktopBackend {
     // The marker that our bindings' nop carries, before the key's symbol name.
     static constexpr std::string_view kMarker = "pmlinux-hotkey:";
 
-    WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> ipc, std::string lockPath);
+    WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> ipc);
     ~WlrootsBackend() override;
 
     void setListener(Listener listener) override { listener_ = std::move(listener); }
@@ -46,8 +46,6 @@ class WlrootsBackend : public DesktopBackend {
 
     Connection& connection_;
     std::unique_ptr<SwayIpc> ipc_;
-    std::string lockPath_;
-    int lock_ = -1;
     Listener listener_;
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, Handle> handles_;
