@@ -2,8 +2,6 @@
 
 #include <wayland-client.h>
 
-#include <cstdlib>
-
 #include "presenter/wayland/connection.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
@@ -229,14 +227,6 @@ bool WlrootsBackend::dispatch() {
         ipc_.reset();
     }
     return ok;
-}
-
-std::unique_ptr<DesktopBackend> chooseBackend(Connection& connection) {
-    std::unique_ptr<SwayIpc> ipc;
-    if (const char* sock = std::getenv("SWAYSOCK"); sock != nullptr && *sock != '\0') {
-        ipc = SwayIpc::connect(sock);
-    }
-    return std::make_unique<WlrootsBackend>(connection, std::move(ipc));
 }
 
 }  // namespace pm::presenter::wayland

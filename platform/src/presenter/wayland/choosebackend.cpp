@@ -1,0 +1,64 @@
+// Which desktop backend: from what the session offers, not from what it
+// calls itself. PMLINUX_DESKTOP_BACKEND (wlroots, kwin) forces one.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "presenter/wayland/backend.h"
+#include "presenter/wayland/connection.h"
+#include "presenter/wayland/kwin/kwinbackend.h"
+#include "presenter/wayland/waylandpresenter.h"
+#include "presenter/wayland/wlroots.h"
+
+namespace pm::presenter::wayland {
+
+namespace {
+
+std::unique_ptr<SwayIpc> swayIpc() {
+    const char* sock = std::getenv("SWAYSOCK");
+    return sock != nullptr && *sock != '\0' ? SwayIpc::connect(sock) : nullptr;
+}
+
+std::unique_ptr<DesktopBackend> kwin() {
+    auto bus = BusContext::connect();
+    if (!bus || bus->ownerOf(KWinBackend::kKWinService).empty()) {
+        return nullptr;
+    }
+    auto backend = KWinBackend::start(std::move(bus), kAppId);
+    if (!backend) {
+        std::fprintf(stderr,
+                     "pm: KWin is on the session bus but did not take our script (or %s is taken): "
+                     "switching and the desktop's keys are not available\n",
+                     KWinBackend::kOurName);
+    }
+    return backend;
+}
+
+}  // namespace
+
+std::unique_ptr<DesktopBackend> chooseBackend(Connection& connection) {
+    const char* forced = std::getenv("PMLINUX_DESKTOP_BACKEND");
+    const std::string name = forced != nullptr ? forced : "";
+    if (name == "kwin") {
+        if (auto backend = kwin()) {
+            return backend;
+        }
+    } else if (!name.empty() && name != "wlroots") {
+        std::fprintf(stderr, "pm: PMLINUX_DESKTOP_BACKEND=%s is none of wlroots, kwin: chosen as usual\n",
+                     name.c_str());
+    }
+    if (name.empty()) {
+        auto ipc = swayIpc();
+        if (ipc || connection.offersForeignToplevels()) {
+            return std::make_unique<WlrootsBackend>(connection, std::move(ipc));
+        }
+        if (auto backend = kwin()) {
+            return backend;
+        }
+    }
+    // Also what stands for a desktop we do not know: it lists nothing and
+    // binds nothing.
+    return std::make_unique<WlrootsBackend>(connection, swayIpc());
+}
+
+}  // namespace pm::presenter::wayland

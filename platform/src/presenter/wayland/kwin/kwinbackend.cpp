@@ -1,0 +1,267 @@
+#include "presenter/wayland/kwin/kwinbackend.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "presenter/wayland/kwin/kwinscript.h"  // generated
+
+namespace pm::presenter::wayland {
+
+namespace {
+
+constexpr const char* kObjectPath = "/org/pmlinux/KWinDesktop";
+constexpr const char* kInterface = "org.pmlinux.KWinDesktop";
+
+const char* const kIntrospection =
+    "<node>"
+    "  <interface name='org.pmlinux.KWinDesktop'>"
+    "    <method name='Windows'><arg type='s' name='list' direction='in'/></method>"
+    "    <method name='Next'><arg type='s' name='command' direction='out'/></method>"
+    "  </interface>"
+    "</node>";
+
+}  // namespace
+
+std::unique_ptr<KWinBackend> KWinBackend::start(std::unique_ptr<BusContext> bus, std::string component) {
+    if (!bus) {
+        return nullptr;
+    }
+    std::unique_ptr<KWinBackend> b(new KWinBackend(std::move(bus), std::move(component)));
+    b->kwinOwner_ = b->bus_->ownerOf(kKWinService);
+    if (b->kwinOwner_.empty() || !b->exportObject() || !b->loadScript()) {
+        return nullptr;
+    }
+    return b;
+}
+
+KWinBackend::KWinBackend(std::unique_ptr<BusContext> bus, std::string component)
+    : bus_(std::move(bus)), shortcuts_(*bus_, std::move(component)) {}
+
+KWinBackend::~KWinBackend() {
+    shortcuts_.unbind();
+    unloadScript();
+    if (waiting_ != nullptr) {
+        g_dbus_method_invocation_return_value(waiting_, g_variant_new("(s)", ""));
+        waiting_ = nullptr;
+    }
+    if (registration_ != 0) {
+        g_dbus_connection_unregister_object(bus_->bus(), registration_);
+    }
+    if (ownsName_) {
+        bus_->releaseName(kOurName);
+    }
+}
+
+bool KWinBackend::exportObject() {
+    static const GDBusInterfaceVTable vtable{&KWinBackend::onMethodCall, nullptr, nullptr, {}};
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+    if (node == nullptr) {
+        return false;
+    }
+    {
+        ContextScope scope(bus_->context());
+        registration_ = g_dbus_connection_register_object(bus_->bus(), kObjectPath, node->interfaces[0],
+                                                          &vtable, this, nullptr, nullptr);
+    }
+    g_dbus_node_info_unref(node);
+    if (registration_ == 0) {
+        return false;
+    }
+    // Only one program holds a session's keys; a second one finds the name taken.
+    ownsName_ = bus_->ownName(kOurName);
+    return ownsName_;
+}
+
+bool KWinBackend::loadScript() {
+    // A script left by a run of ours that was killed goes first.
+    unloadScript();
+    // Written where only this user can write, and read by KWin at once.
+    const gchar* runtime = g_get_user_runtime_dir();
+    scriptFile_ = std::filesystem::path(runtime) / ("pmlinux-kwin-" + std::to_string(::getpid()) + ".js");
+    ::unlink(scriptFile_.c_str());
+    const int fd = ::open(scriptFile_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        scriptFile_.clear();
+        return false;
+    }
+    const bool written =
+        ::write(fd, kKWinScript.data(), kKWinScript.size()) == static_cast<ssize_t>(kKWinScript.size());
+    ::close(fd);
+    if (!written) {
+        return false;
+    }
+    GVariantPtr id = bus_->call(kKWinService, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                                g_variant_new("(ss)", scriptFile_.c_str(), kPluginName), "(i)");
+    gint32 number = -1;
+    if (id) {
+        g_variant_get(id.get(), "(i)", &number);
+    }
+    if (number < 0) {
+        return false;
+    }
+    scriptLoaded_ = true;
+    const std::string scriptPath = "/" + std::to_string(number);
+    return bus_->call(kKWinService, scriptPath.c_str(), "org.kde.kwin.Script", "run", nullptr, nullptr) !=
+           nullptr;
+}
+
+void KWinBackend::unloadScript() {
+    if (!kwinOwner_.empty()) {
+        bus_->call(kKWinService, "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
+                   g_variant_new("(s)", kPluginName), "(b)");
+    }
+    scriptLoaded_ = false;
+    if (!scriptFile_.empty()) {
+        ::unlink(scriptFile_.c_str());
+        scriptFile_.clear();
+    }
+}
+
+void KWinBackend::onMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
+                               const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                               gpointer data) {
+    auto* self = static_cast<KWinBackend*>(data);
+    // Our script runs inside KWin: nobody else may tell us of windows or
+    // take our commands.
+    if (sender == nullptr || self->kwinOwner_ != sender) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.AccessDenied",
+                                                   "only KWin's script of ours may call this");
+        return;
+    }
+    if (g_strcmp0(method, "Windows") == 0) {
+        const gchar* list = nullptr;
+        g_variant_get(parameters, "(&s)", &list);
+        std::string copy = list != nullptr ? list : "";
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        self->onWindows(copy);
+    } else if (g_strcmp0(method, "Next") == 0) {
+        self->onNext(invocation);
+    } else {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
+                                                   method);
+    }
+}
+
+void KWinBackend::onWindows(const std::string& json) {
+    const nlohmann::json list = nlohmann::json::parse(json, nullptr, false);
+    if (!list.is_array()) {
+        return;
+    }
+    std::set<std::uint64_t> present;
+    std::vector<ListedWindow> changed;
+    for (const nlohmann::json& w : list) {
+        if (!w.is_object() || !w.contains("id") || !w["id"].is_string()) {
+            continue;
+        }
+        const std::string kwinId = w["id"].get<std::string>();
+        auto [it, added] = ids_.try_emplace(kwinId, nextId_);
+        if (added) {
+            ++nextId_;
+        }
+        ListedWindow window;
+        window.id = it->second;
+        window.title = w.value("caption", "");
+        window.appId = w.value("resourceClass", "");
+        window.pid = w.value("pid", 0);
+        window.activated = w.value("active", false);
+        window.minimized = w.value("minimized", false);
+        present.insert(window.id);
+        auto known = windows_.find(window.id);
+        if (known == windows_.end() || known->second.title != window.title ||
+            known->second.appId != window.appId || known->second.activated != window.activated ||
+            known->second.minimized != window.minimized || known->second.pid != window.pid) {
+            windows_[window.id] = window;
+            changed.push_back(window);
+        }
+    }
+    std::vector<std::uint64_t> gone;
+    for (auto it = ids_.begin(); it != ids_.end();) {
+        if (!present.contains(it->second)) {
+            gone.push_back(it->second);
+            windows_.erase(it->second);
+            it = ids_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (std::uint64_t id : gone) {
+        if (listener_.removed) {
+            listener_.removed(id);
+        }
+    }
+    // The one that lost the activation before the one that has it.
+    std::stable_partition(changed.begin(), changed.end(), [](const ListedWindow& w) { return !w.activated; });
+    for (const ListedWindow& w : changed) {
+        if (listener_.changed) {
+            listener_.changed(w);
+        }
+    }
+}
+
+void KWinBackend::onNext(GDBusMethodInvocation* invocation) {
+    if (waiting_ != nullptr) {
+        // The script renews its request before D-Bus ends the old one.
+        g_dbus_method_invocation_return_value(waiting_, g_variant_new("(s)", ""));
+    }
+    waiting_ = invocation;
+    sendCommands();
+}
+
+bool KWinBackend::command(const char* what, std::uint64_t id) {
+    for (const auto& [kwinId, ours] : ids_) {
+        if (ours == id) {
+            commands_.push_back(nlohmann::json{{"what", what}, {"id", kwinId}}.dump());
+            sendCommands();
+            return true;
+        }
+    }
+    return false;
+}
+
+void KWinBackend::sendCommands() {
+    if (waiting_ == nullptr || commands_.empty()) {
+        return;
+    }
+    // One at a time: the script asks again after each.
+    const std::string first = commands_.front();
+    commands_.erase(commands_.begin());
+    g_dbus_method_invocation_return_value(std::exchange(waiting_, nullptr),
+                                          g_variant_new("(s)", first.c_str()));
+    g_dbus_connection_flush(bus_->bus(), nullptr, nullptr, nullptr);
+}
+
+bool KWinBackend::bindKeys(const std::vector<keys::HotCombination>& combinations) {
+    std::vector<std::string> refused;
+    const bool ok = shortcuts_.bind(combinations, &refused, [this](const keys::HotCombination& c) {
+        if (listener_.keyPressed) {
+            listener_.keyPressed(c);
+        }
+    });
+    if (!refused.empty()) {
+        std::string names;
+        for (const std::string& n : refused) {
+            names += (names.empty() ? "" : ", ") + n;
+        }
+        std::fprintf(stderr,
+                     "pm: these keys are bound elsewhere in KDE's shortcut settings and stay there: %s\n",
+                     names.c_str());
+    }
+    return ok;
+}
+
+bool KWinBackend::dispatch() {
+    bus_->dispatch();
+    if (g_dbus_connection_is_closed(bus_->bus())) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pm::presenter::wayland
