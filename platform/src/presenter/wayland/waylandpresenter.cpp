@@ -691,7 +691,13 @@ void WaylandPresenter::activeChanged(HWND /*oldActive*/, HWND newActive) {
     // through the list it keeps of every window, ours too.
     if (auto id = ownListedId(*s)) {
         backend_->activate(*id);
-    } else if (connection_->activation() != nullptr) {
+        connection_->flush();
+        return;
+    }
+    // Not listed yet (a new window): asked again once it is, where a token
+    // without a recent input of ours is not honoured.
+    activationWanted_ = newActive;
+    if (connection_->activation() != nullptr) {
         std::string token = activationToken();
         if (!token.empty()) {
             xdg_activation_v1_activate(connection_->activation(), token.c_str(), s->surface);
@@ -739,6 +745,13 @@ void WaylandPresenter::onHostWindow(const ListedWindow& window) {
     if (window.appId == kAppId) {
         own_[window.id] = window;
         focusChangePending_ = true;
+        if (Surface* wanted = surfaces_->find(activationWanted_);
+            wanted != nullptr && wanted->title == window.title) {
+            activationWanted_ = NULLHANDLE;
+            if (!window.activated && core::desktop().active() == wanted->hwnd) {
+                backend_->activate(window.id);
+            }
+        }
         return;
     }
     auto it = hosts_.find(window.id);

@@ -154,6 +154,7 @@ class WaylandPresenter : public Presenter {
     std::map<std::uint64_t, HWND> hosts_;
     std::map<std::uint64_t, ListedWindow> own_;
     std::uint64_t activeHost_ = 0;
+    HWND activationWanted_ = NULLHANDLE;      // made active before the compositor listed it
     std::vector<ListedWindow> notYetListed_;  // listed before the desktop was there
     std::vector<keys::HotCombination> hotKeys_;
     bool hookSet_ = false;

@@ -107,8 +107,10 @@ bool KWinBackend::loadScript() {
         return false;
     }
     scriptLoaded_ = true;
-    const std::string scriptPath = "/" + std::to_string(number);
-    return bus_->call(kKWinService, scriptPath.c_str(), "org.kde.kwin.Script", "run", nullptr, nullptr) !=
+    // Started through the scripting object, not the script's own: KWin
+    // numbers the scripts' objects by how many are loaded, so after an
+    // unload a new script's number can name an older one.
+    return bus_->call(kKWinService, "/Scripting", "org.kde.kwin.Scripting", "start", nullptr, nullptr) !=
            nullptr;
 }
 
