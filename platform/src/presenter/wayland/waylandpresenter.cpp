@@ -119,10 +119,10 @@ WaylandPresenter::~WaylandPresenter() {
 void WaylandPresenter::ensureStarted() {
     // Not in the constructor: host windows are windows of the desktop, which
     // makes its presenter first.
-    if (started_once_) {
+    if (startedOnce_) {
         return;
     }
-    started_once_ = true;
+    startedOnce_ = true;
     for (const ListedWindow& w : std::exchange(notYetListed_, {})) {
         onHostWindow(w);
     }
@@ -368,7 +368,7 @@ void WaylandPresenter::framebufferUpdated(HWND topLevel, const RECTL& area) {
 
 void WaylandPresenter::onHostWindow(const ListedWindow& window) {
     ++events_;
-    if (!started_once_) {
+    if (!startedOnce_) {
         // The desktop that host windows belong to is not there yet: the
         // list as it stands when it is.
         auto same = std::find_if(notYetListed_.begin(), notYetListed_.end(),
