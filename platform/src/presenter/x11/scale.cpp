@@ -1,5 +1,7 @@
 #include "presenter/x11/scale.h"
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -55,7 +57,7 @@ int scaleFactor(const char* gdkScale, const char* resources) {
     return static_cast<int>(std::clamp(std::lround(dpi / 96.0), 1l, static_cast<long>(kMostFactor)));
 }
 
-Scale desktopScale(::Display* display) {
+Scale desktopScale(_XDisplay* display) {
     return Scale{scaleFactor(std::getenv("GDK_SCALE"), XResourceManagerString(display))};
 }
 

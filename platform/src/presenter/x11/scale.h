@@ -6,9 +6,9 @@
 // and the pointer's positions are divided back.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include "pmdef.h"
+
+struct _XDisplay;  // Xlib's Display, which this header need not pull in
 
 namespace pm::presenter::x11 {
 
@@ -28,6 +28,6 @@ struct Scale {
 int scaleFactor(const char* gdkScale, const char* resources);
 // The same for a display: its RESOURCE_MANAGER, and GDK_SCALE from the
 // environment.
-Scale desktopScale(::Display* display);
+Scale desktopScale(_XDisplay* display);
 
 }  // namespace pm::presenter::x11

@@ -542,7 +542,7 @@ void X11Presenter::onButton(const XButtonEvent& event, bool release) {
             action = core::MouseAction::Button1Up;
         } else {
             const auto limit = static_cast<Time>(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
-            const int near = static_cast<int>(WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK));
+            const int near = scale_.toX(WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK));
             bool twice = !lastWasDoubleClick_ && event.time - lastClickTime_ <= limit &&
                          std::abs(event.x_root - lastClickX_) <= near &&
                          std::abs(event.y_root - lastClickY_) <= near;
