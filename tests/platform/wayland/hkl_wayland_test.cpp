@@ -78,7 +78,7 @@ pm::driver::Image scaled(const pm::driver::Image& image, LONG scale) {
 
 // The test's pointer, run to its end.
 ::testing::AssertionResult pointerDoes(swaytest::Sway& sway, std::vector<std::string> args) {
-    args.insert(args.begin(), POINTER_PATH);
+    args.insert(args.begin(), (sway.root() / "tools" / "wlpointer").string());
     swaytest::Sway::Ran ran = sway.run(args);
     if (ran.status == 0) {
         return ::testing::AssertionSuccess();
@@ -176,7 +176,7 @@ TEST_F(HklOnSway, TiledByTheCompositorItStoresTheSizeItGaveItselfNotTheTiles) {
 TEST_F(HklOnSway, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
     makeFolder();
     // A window that was there before HKL.
-    sway_->spawn({KEYLOG_PATH, "Logger"});
+    sway_->spawn({keylog(), "Logger"});
     ASSERT_TRUE(windowOf("keylog", "Logger"));
     pid_t hkl = startHkl();
     // Its window is mapped once it has drawn, which is after it bound the
@@ -226,7 +226,7 @@ TEST_F(HklOnSway, KeysItDoesNotTakeReachTheFocusedProgramAndAnEntrysKeyDoesNot) 
     startHkl();
     ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
     const fs::path log = sway_->root() / "keys.log";
-    sway_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+    sway_->spawn({keylog(), "Logger"}, {}, log);
     ASSERT_TRUE(becomesFocused("keylog", "Logger"));
 
     ASSERT_TRUE(sway_->type("F1", kCtrlShift));
@@ -318,7 +318,7 @@ TEST_F(HklOnSway, AfterAKillTheNextStartTakesTheKeysAndAQuitGivesThemBack) {
 
     // Once it has ended, the keys are anyone's again.
     const fs::path log = sway_->root() / "keys.log";
-    sway_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+    sway_->spawn({keylog(), "Logger"}, {}, log);
     ASSERT_TRUE(becomesFocused("keylog", "Logger"));
     ASSERT_TRUE(sway_->type("q", kCtrlShift));
     EXPECT_TRUE(sway_->waitUntil([&] { return readFile(log) == "ctrl+shift+q\n"; })) << readFile(log);
