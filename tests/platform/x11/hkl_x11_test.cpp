@@ -165,8 +165,10 @@ TEST_F(HklOnX11, ASecondInstanceGetsItsMessageAndEndsWithZeroTheFirstUnharmed) {
     ProgramFolder second;
     pid_t secondPid = startHkl(second);
     answer(secondPid, "Fatal Error!");
-    answer(secondPid, "FATAL ERROR!");
-    EXPECT_EQ(server_->waitExit(secondPid, 5s), std::optional<int>(0));
+    // Its hook was never set, so releasing it is no failure: no second box
+    // waits for an answer.
+    EXPECT_EQ(server_->waitExit(secondPid, 5s), std::optional<int>(0))
+        << (windowOf(secondPid, "FATAL ERROR!", 0ms) != None ? "it shows \"FATAL ERROR!\"" : "");
 
     client_->activate(beta);
     ASSERT_TRUE(becomesActive(beta));
@@ -185,8 +187,8 @@ TEST_F(HklOnX11, AnotherClientHoldingOneCombinationMakesItEndWithItsMessage) {
     ProgramFolder folder;
     pid_t pid = startHkl(folder);
     answer(pid, "Fatal Error!");
-    answer(pid, "FATAL ERROR!");
-    EXPECT_EQ(server_->waitExit(pid, 5s), std::optional<int>(0));
+    EXPECT_EQ(server_->waitExit(pid, 5s), std::optional<int>(0))
+        << (windowOf(pid, "FATAL ERROR!", 0ms) != None ? "it shows \"FATAL ERROR!\"" : "");
 }
 
 TEST_F(HklOnX11, KillingTheServerEndsItWithinASecondWithItsPositionStored) {
