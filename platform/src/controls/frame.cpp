@@ -206,6 +206,18 @@ LONG borderWidth(ULONG frameStyle, ULONG createFlags) {
     return 0;
 }
 
+FrameInsets frameInsets(ULONG frameStyle, ULONG createFlags) {
+    const LONG b = borderWidth(frameStyle, createFlags);
+    FrameInsets insets{b, b, b, b};
+    if (createFlags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON)) {
+        insets.top += core::kTitleBarHeight;
+    }
+    if (createFlags & FCF_MENU) {
+        insets.top += core::kMenuHeight;
+    }
+    return insets;
+}
+
 void layoutFrame(HWND hwnd) {
     Window* frame = desktop().find(hwnd);
     if (frame == nullptr) {

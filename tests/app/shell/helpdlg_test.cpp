@@ -151,9 +151,11 @@ TEST_F(ShippedManualTest, WhatIsTypedIntoTheViewerIsNotKept) {
 
 TEST_F(ShippedManualTest, TheMainWindowsMenuWorksWhileTheViewerIsOpen) {
     std::vector<std::string> titles;
+    // The main window was left low on the screen, below the centred viewer.
+    writeStoredPositions("HKL\tWinSwp\t40 40 300 189 normal\n");
     choose("Help/User's Manual...");
-    // The user clicks the strip of the main window that the viewer leaves
-    // free; it comes to the front, and its menu is used.
+    // The user clicks the main window beside the viewer; it comes to the
+    // front, and its menu is used.
     step([] { EXPECT_TRUE(pm::driver::click(mainFrame(), 150, 3)); });
     choose("Help/Product Information...");
     step([&] {
