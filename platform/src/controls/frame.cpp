@@ -94,8 +94,12 @@ MRESULT passToClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return client != NULLHANDLE ? WinSendMsg(client, msg, mp1, mp2) : nullptr;
 }
 
-MRESULT sysCommand(HWND hwnd, USHORT command) {
+MRESULT sysCommand(HWND hwnd, USHORT command, bool byPointer) {
     switch (command) {
+        case SC_MOVE:
+        case SC_SIZE:
+            trackFrame(hwnd, command == SC_SIZE, byPointer);
+            return nullptr;
         case SC_CLOSE: {
             HWND client = WinWindowFromID(hwnd, FID_CLIENT);
             WinPostMsg(client != NULLHANDLE ? client : hwnd, WM_CLOSE, nullptr, nullptr);
@@ -156,9 +160,12 @@ MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 bar != NULLHANDLE && offerFrameKey(bar, mp1, mp2)) {
                 return MRFROMSHORT(TRUE);
             }
+            if (offerSystemMenuKey(hwnd, mp1, mp2)) {
+                return MRFROMSHORT(TRUE);
+            }
             return WinDefWindowProc(hwnd, msg, mp1, mp2);
         case WM_SYSCOMMAND:
-            return sysCommand(hwnd, SHORT1FROMMP(mp1));
+            return sysCommand(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp2) != FALSE);
         case WM_SETWINDOWPARAMS:
             return setText(hwnd, mp1, mp2);
         case WM_MINMAXFRAME:
@@ -253,6 +260,17 @@ void layoutFrame(HWND hwnd) {
         top -= core::kMenuHeight;
     }
     place(client, b, b, cx - 2 * b, top - b);
+}
+
+bool offerSystemMenuKey(HWND frame, MPARAM mp1, MPARAM mp2) {
+    const USHORT flags = SHORT1FROMMP(mp1);
+    const bool space = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) == VK_SPACE
+                                               : (flags & KC_CHAR) && SHORT1FROMMP(mp2) == ' ';
+    if (!space || (flags & (KC_KEYUP | KC_CTRL | KC_SHIFT)) || !(flags & KC_ALT)) {
+        return false;
+    }
+    HWND sysMenu = WinWindowFromID(frame, FID_SYSMENU);
+    return sysMenu != NULLHANDLE && openSystemMenuByKeys(sysMenu);
 }
 
 FrameState* frameState(HWND hwnd) {

@@ -31,6 +31,14 @@ FrameInsets frameInsets(ULONG frameStyle, ULONG createFlags);
 // Places the frame controls and the client inside the frame's current size.
 void layoutFrame(HWND frame);
 
+// A key that reached a frame (or a dialog) unused: Alt+Space opens the
+// system menu. True when it did.
+bool offerSystemMenuKey(HWND frame, MPARAM mp1, MPARAM mp2);
+
+// Move or Size from the system menu (frame_track.cpp): by the host's window
+// manager where there is one, else by the keyboard until Enter or Esc.
+void trackFrame(HWND frame, bool size, bool byPointer);
+
 // Paint the frame and its title bar where they are invalid (frame_paint.cpp).
 void paintFrame(HWND hwnd);
 void paintTitleBar(HWND hwnd);
