@@ -264,9 +264,13 @@ void layoutFrame(HWND hwnd) {
 
 bool offerSystemMenuKey(HWND frame, MPARAM mp1, MPARAM mp2) {
     const USHORT flags = SHORT1FROMMP(mp1);
-    const bool space = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) == VK_SPACE
-                                               : (flags & KC_CHAR) && SHORT1FROMMP(mp2) == ' ';
-    if (!space || (flags & (KC_KEYUP | KC_CTRL | KC_SHIFT)) || !(flags & KC_ALT)) {
+    const USHORT modifiers = flags & (KC_SHIFT | KC_CTRL | KC_ALT);
+    const bool virtualKey = (flags & KC_VIRTUALKEY) != 0;
+    const bool space =
+        virtualKey ? SHORT2FROMMP(mp2) == VK_SPACE : (flags & KC_CHAR) && SHORT1FROMMP(mp2) == ' ';
+    const bool esc = virtualKey && SHORT2FROMMP(mp2) == VK_ESC;
+    // Alt+Space, or Shift+Esc where a window manager keeps Alt+Space for its own menu.
+    if ((flags & KC_KEYUP) || !((space && modifiers == KC_ALT) || (esc && modifiers == KC_SHIFT))) {
         return false;
     }
     HWND sysMenu = WinWindowFromID(frame, FID_SYSMENU);

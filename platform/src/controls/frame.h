@@ -31,8 +31,8 @@ FrameInsets frameInsets(ULONG frameStyle, ULONG createFlags);
 // Places the frame controls and the client inside the frame's current size.
 void layoutFrame(HWND frame);
 
-// A key that reached a frame (or a dialog) unused: Alt+Space opens the
-// system menu. True when it did.
+// A key that reached a frame (or a dialog) unused: Alt+Space or Shift+Esc
+// opens the system menu. True when it did.
 bool offerSystemMenuKey(HWND frame, MPARAM mp1, MPARAM mp2);
 
 // Move or Size from the system menu (frame_track.cpp): by the host's window

@@ -47,7 +47,7 @@ const MenuState* menuState(HWND menu);
 // took it to start the menu.
 bool offerFrameKey(HWND bar, MPARAM mp1, MPARAM mp2);
 
-// Alt+Space in a frame: opens its system menu (a title-bar button's menu)
+// Alt+Space or Shift+Esc in a frame: opens its system menu (a title-bar button's menu)
 // as the keyboard does, its first item highlighted; true when it opened.
 bool openSystemMenuByKeys(HWND sysMenu);
 

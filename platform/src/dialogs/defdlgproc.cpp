@@ -7,7 +7,7 @@
 // others, among them DID_CANCEL from Esc and from a Cancel button (2).
 // WM_CLOSE (the system menu's Close) dismisses with DID_CANCEL instead of
 // ending the thread's message loop as it does for other windows. Alt+Space
-// opens the system menu, as in any frame. Keys the
+// and Shift+Esc open the system menu, as in any frame. Keys the
 // dialog keyboard does not use end here: they do not go on to the dialog's
 // owner, whose input a modal dialog holds back.
 #include "controls/frame.h"
