@@ -1,5 +1,5 @@
 // Move and Size from a frame's system menu on the headless desktop, where no
-// window manager takes them: Alt+Space opens the system menu, and the
+// window manager takes them: Alt+Space or Shift+Esc opens the system menu, and the
 // platform's own keyboard loop moves or sizes the frame with the arrows
 // until Enter keeps it or Esc puts it back.
 #include <functional>
@@ -75,14 +75,33 @@ class FrameTrackTest : public testsupport::DesktopTest {
     HWND client = NULLHANDLE;
 };
 
-TEST_F(FrameTrackTest, AltSpaceOpensTheSystemMenuWithItsFirstItemHighlighted) {
-    HWND frame = makeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER);
-    pm::driver::pressVirtualKey(VK_SPACE, KC_ALT);
-    pm::driver::runUntilIdle();
-    HWND popup = pm::driver::openMenu(WinWindowFromID(frame, FID_SYSMENU));
-    ASSERT_NE(popup, NULLHANDLE);
-    EXPECT_TRUE(pm::driver::inMenuMode(WinWindowFromID(frame, FID_SYSMENU)));
-    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYSELITEMID, MPFROMSHORT(FALSE), nullptr)), SC_RESTORE);
+TEST_F(FrameTrackTest, AltSpaceOrShiftEscOpensTheSystemMenuWithItsFirstItemHighlighted) {
+    const struct {
+        const char* what;
+        USHORT vk;
+        USHORT modifiers;
+        bool opens;
+    } keys[] = {
+        {"Alt+Space", VK_SPACE, KC_ALT, true},
+        {"Shift+Esc", VK_ESC, KC_SHIFT, true},
+        {"Ctrl+Alt+Space", VK_SPACE, KC_CTRL | KC_ALT, false},
+        {"Space alone", VK_SPACE, 0, false},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        HWND frame = makeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER);
+        HWND sysMenu = WinWindowFromID(frame, FID_SYSMENU);
+        pm::driver::pressVirtualKey(k.vk, k.modifiers);
+        pm::driver::runUntilIdle();
+        HWND popup = pm::driver::openMenu(sysMenu);
+        EXPECT_EQ(popup != NULLHANDLE, k.opens);
+        if (popup != NULLHANDLE) {
+            EXPECT_TRUE(pm::driver::inMenuMode(sysMenu));
+            EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYSELITEMID, MPFROMSHORT(FALSE), nullptr)),
+                      SC_RESTORE);
+        }
+        WinDestroyWindow(frame);
+    }
 }
 
 TEST_F(FrameTrackTest, TheArrowsMoveOrSizeTheFrameAndEnterKeepsOrEscPutsItBack) {

@@ -22,6 +22,8 @@ enum class Op {
     Answer,
     Close,
     Wait,
+    Move,
+    Size,
     // the world
     Host,
     Appear,
@@ -36,6 +38,7 @@ enum class Op {
     ExpectFile,
     ExpectKeys,
     ExpectExit,
+    ExpectPlace,
     // output
     Snapshot,
     Dump,
@@ -76,6 +79,10 @@ struct Command {
     bool none = false;               // expect started none, expect selected none, expect file missing
     bool hidden = false;             // host ... hidden
     WindowState state = WindowState::Shown;
+    // move and size: by how much, or (to) where or how large; expect place:
+    // x, y, width and height
+    bool to = false;
+    std::vector<long> numbers;
 };
 
 struct Script {
