@@ -702,6 +702,38 @@ TEST_F(TopLevelWindows, MoveAndSizeChosenFromTheSystemMenuByKeysAreTheManagers) 
     }
 }
 
+TEST_F(TopLevelWindows, MoveChosenFromTheSystemMenuByThePointerFollowsThePointerUntilAClick) {
+    HWND f = frame("Pointer moved", 200, 200, 300, 200, FCF_SYSMENU);
+    ::Window w = managed("Pointer moved");
+    ASSERT_NE(w, None);
+    ASSERT_TRUE(settlesAt(w, f, 200, 200, 300, 200)) << describe(w, f);
+    HWND sysMenu = WinWindowFromID(f, FID_SYSMENU);
+    SWP b = pos(sysMenu);
+    POINTL button = onScreen(sysMenu, b.cx / 2, b.cy / 2);
+    clickAt(button.x, button.y);
+    std::vector<::Window> popups;
+    ASSERT_TRUE(pumpUntil([&] { return !(popups = overrideRedirect()).empty(); }))
+        << "the system menu's pop-up";
+    // The pop-up's Move item, where the pop-up itself says it is; the open
+    // pop-up has the focus.
+    HWND popup = WinQueryFocus(HWND_DESKTOP);
+    ASSERT_NE(popup, NULLHANDLE);
+    RECTL item{};
+    ASSERT_TRUE(WinSendMsg(popup, MM_QUERYITEMRECT, MPFROM2SHORT(SC_MOVE, FALSE), MPFROMP(&item)));
+    POINTL move = onScreen(popup, (item.xLeft + item.xRight) / 2, (item.yBottom + item.yTop) / 2);
+    QuitIfStuck guard(f);  // as in the keyboard's case
+    clickAt(move.x, move.y);
+    pumpUntil([] { return false; }, 300ms);
+    // The manager moves the frame with the pointer; a click drops it.
+    for (int step = 1; step <= 4; ++step) {
+        moveTo(move.x + 10 * step, move.y - 5 * step);
+        pumpUntil([] { return false; }, 30ms);
+    }
+    clickAt(move.x + 40, move.y - 20);
+    EXPECT_TRUE(pumpUntil([&] { return standsAt(w, 240, 180, 300, 200) && isAt(f, 240, 180, 300, 200); }))
+        << describe(w, f);
+}
+
 TEST_F(TopLevelWindows, WithoutAManagerMoveAndSizeFromTheSystemMenuAreOurs) {
     server().stopWindowManager();
     struct Restart {
