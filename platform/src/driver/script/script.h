@@ -24,9 +24,11 @@ enum class Op {
     Wait,
     Move,
     Size,
+    Hold,
     // the world
     Host,
     Appear,
+    CapsLock,
     // expectations
     ExpectWindow,
     ExpectText,
@@ -37,6 +39,8 @@ enum class Op {
     ExpectOpened,
     ExpectFile,
     ExpectKeys,
+    ExpectCapsLock,
+    ExpectChecked,
     ExpectExit,
     ExpectPlace,
     // output
@@ -78,6 +82,7 @@ struct Command {
     long number = 0;                 // milliseconds, exit status, pid, row
     bool none = false;               // expect started none, expect selected none, expect file missing
     bool hidden = false;             // host ... hidden
+    bool on = false;                 // capslock on, expect capslock on, expect checked (not unchecked)
     WindowState state = WindowState::Shown;
     // move and size: by how much, or (to) where or how large; expect place:
     // x, y, width and height
@@ -87,6 +92,7 @@ struct Command {
 
 struct Script {
     std::string name;              // the file name, or "-" for standard input
+    bool hookRefused = false;      // the desktop refuses the system hook from the program's start
     std::vector<Command> body;     // runs while the program waits for input
     EndMode end = EndMode::Close;  // how the program is ended after the body
     int endLine = 0;               // the end line, 0 when the default applies
