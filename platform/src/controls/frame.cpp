@@ -73,6 +73,11 @@ void createFrameControls(HWND hwnd, const FRAMECDATA& fcd) {
     std::string title = frame->text;
     if (fl & FCF_SYSMENU) {
         createControl(hwnd, WC_MENU, MS_TITLEBUTTON, FID_SYSMENU, nullptr, &kSystemMenu);
+        if (!(frame->style & FS_SIZEBORDER) && !(fl & FCF_SIZEBORDER)) {
+            // Only a size border makes a frame sizable: its Size shows so.
+            WinSendMsg(WinWindowFromID(hwnd, FID_SYSMENU), MM_SETITEMATTR, MPFROM2SHORT(SC_SIZE, TRUE),
+                       MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+        }
     }
     if (fl & FCF_TITLEBAR) {
         createControl(hwnd, WC_TITLEBAR, 0, FID_TITLEBAR, title.c_str(), nullptr);

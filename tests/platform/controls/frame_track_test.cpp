@@ -198,6 +198,15 @@ TEST_F(FrameTrackTest, PostedMessagesGoOnBeingDispatchedWhileTheFrameMoves) {
 
 TEST_F(FrameTrackTest, AFrameWithoutASizeBorderMovesButDoesNotSize) {
     HWND frame = makeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER);
+    HWND sized = makeFrame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER);
+    auto sizeDisabled = [](HWND f) {
+        return WinSendMsg(WinWindowFromID(f, FID_SYSMENU), MM_QUERYITEMATTR, MPFROM2SHORT(SC_SIZE, TRUE),
+                          MPFROMSHORT(MIA_DISABLED)) != nullptr;
+    };
+    EXPECT_TRUE(sizeDisabled(frame)) << "its system menu shows Size disabled";
+    EXPECT_FALSE(sizeDisabled(sized));
+    WinDestroyWindow(sized);
+    WinSetActiveWindow(HWND_DESKTOP, frame);
     pm::driver::pressVirtualKey(VK_SPACE, KC_ALT);
     pm::driver::runUntilIdle();
     pm::driver::pressChar('s');
