@@ -702,36 +702,49 @@ TEST_F(TopLevelWindows, MoveAndSizeChosenFromTheSystemMenuByKeysAreTheManagers) 
     }
 }
 
-TEST_F(TopLevelWindows, MoveChosenFromTheSystemMenuByThePointerFollowsThePointerUntilAClick) {
-    HWND f = frame("Pointer moved", 200, 200, 300, 200, FCF_SYSMENU);
-    ::Window w = managed("Pointer moved");
-    ASSERT_NE(w, None);
-    ASSERT_TRUE(settlesAt(w, f, 200, 200, 300, 200)) << describe(w, f);
-    HWND sysMenu = WinWindowFromID(f, FID_SYSMENU);
-    SWP b = pos(sysMenu);
-    POINTL button = onScreen(sysMenu, b.cx / 2, b.cy / 2);
-    clickAt(button.x, button.y);
-    std::vector<::Window> popups;
-    ASSERT_TRUE(pumpUntil([&] { return !(popups = overrideRedirect()).empty(); }))
-        << "the system menu's pop-up";
-    // The pop-up's Move item, where the pop-up itself says it is; the open
-    // pop-up has the focus.
-    HWND popup = WinQueryFocus(HWND_DESKTOP);
-    ASSERT_NE(popup, NULLHANDLE);
-    RECTL item{};
-    ASSERT_TRUE(WinSendMsg(popup, MM_QUERYITEMRECT, MPFROM2SHORT(SC_MOVE, FALSE), MPFROMP(&item)));
-    POINTL move = onScreen(popup, (item.xLeft + item.xRight) / 2, (item.yBottom + item.yTop) / 2);
-    QuitIfStuck guard(f);  // as in the keyboard's case
-    clickAt(move.x, move.y);
-    pumpUntil([] { return false; }, 300ms);
-    // The manager moves the frame with the pointer; a click drops it.
-    for (int step = 1; step <= 4; ++step) {
-        moveTo(move.x + 10 * step, move.y - 5 * step);
-        pumpUntil([] { return false; }, 30ms);
+TEST_F(TopLevelWindows, MoveAndSizeChosenFromTheSystemMenuByThePointerFollowThePointerUntilAClick) {
+    // The pointer goes 40 pixels right and 20 down; Size pulls the lower
+    // right corner.
+    const struct {
+        const char* title;
+        USHORT command;
+        LONG x, y, cx, cy;
+    } cases[] = {
+        {"Pointer moved", SC_MOVE, 240, 180, 300, 200},
+        {"Pointer sized", SC_SIZE, 200, 180, 340, 220},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        HWND f = frame(c.title, 200, 200, 300, 200, FCF_SYSMENU);
+        ::Window w = managed(c.title);
+        ASSERT_NE(w, None);
+        ASSERT_TRUE(settlesAt(w, f, 200, 200, 300, 200)) << describe(w, f);
+        HWND sysMenu = WinWindowFromID(f, FID_SYSMENU);
+        SWP b = pos(sysMenu);
+        POINTL button = onScreen(sysMenu, b.cx / 2, b.cy / 2);
+        clickAt(button.x, button.y);
+        ASSERT_TRUE(pumpUntil([&] { return !overrideRedirect().empty(); })) << "the system menu's pop-up";
+        // The item, where the pop-up itself says it is; the open pop-up has
+        // the focus.
+        HWND popup = WinQueryFocus(HWND_DESKTOP);
+        ASSERT_NE(popup, NULLHANDLE);
+        RECTL item{};
+        ASSERT_TRUE(WinSendMsg(popup, MM_QUERYITEMRECT, MPFROM2SHORT(c.command, FALSE), MPFROMP(&item)));
+        POINTL at = onScreen(popup, (item.xLeft + item.xRight) / 2, (item.yBottom + item.yTop) / 2);
+        QuitIfStuck guard(f);  // as in the keyboard's case
+        clickAt(at.x, at.y);
+        pumpUntil([] { return false; }, 300ms);
+        // The manager moves or sizes the frame with the pointer; a click drops it.
+        for (int step = 1; step <= 4; ++step) {
+            moveTo(at.x + 10 * step, at.y - 5 * step);
+            pumpUntil([] { return false; }, 30ms);
+        }
+        clickAt(at.x + 40, at.y - 20);
+        EXPECT_TRUE(pumpUntil([&] {
+            return standsAt(w, c.x, c.y, c.cx, c.cy) && isAt(f, c.x, c.y, c.cx, c.cy);
+        })) << describe(w, f);
+        WinDestroyWindow(f);
     }
-    clickAt(move.x + 40, move.y - 20);
-    EXPECT_TRUE(pumpUntil([&] { return standsAt(w, 240, 180, 300, 200) && isAt(f, 240, 180, 300, 200); }))
-        << describe(w, f);
 }
 
 TEST_F(TopLevelWindows, WithoutAManagerMoveAndSizeFromTheSystemMenuAreOurs) {
