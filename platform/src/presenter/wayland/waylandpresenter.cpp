@@ -18,6 +18,7 @@
 #include "core/hostwindow.h"
 #include "core/metrics.h"
 #include "core/queue.h"
+#include "host/end_signals.h"
 #include "host/spawn.h"
 #include "presenter/wayland/wayland.h"
 #include "xdg-activation-v1-client-protocol.h"
@@ -225,13 +226,17 @@ void WaylandPresenter::waitForInput(core::MessageQueue& queue, std::optional<ULO
     if (int r = msUntilRepeat(); r >= 0) {
         timeout = timeout < 0 ? r : std::min(timeout, r);
     }
-    pollfd fds[3] = {
-        {connection_->fd(), POLLIN, 0}, {queue.wakeFd(), POLLIN, 0}, {backend_->fd(), POLLIN, 0}};
+    // The compositor, the queue's posts, the backend, and a signal that asks
+    // the program to end (poll passes over a descriptor of -1).
+    pollfd fds[4] = {{connection_->fd(), POLLIN, 0},
+                     {queue.wakeFd(), POLLIN, 0},
+                     {backend_->fd(), POLLIN, 0},
+                     {host::EndSignals::descriptor(), POLLIN, 0}};
     if (fds[1].fd < 0) {
         // A queue without a wake-up descriptor is looked at now and then.
         timeout = timeout < 0 ? 10 : std::min(timeout, 10);
     }
-    ::poll(fds, 3, timeout);
+    ::poll(fds, 4, timeout);
     handlePending();
 }
 
