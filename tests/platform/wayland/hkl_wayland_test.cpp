@@ -264,14 +264,12 @@ TEST_F(HklOnSway, TheEntryDialogOpenedFilledAndClosedByKeyboardSavesTheProfile) 
     })) << readFile(folder() / "HKL.DAT");
 }
 
-TEST_F(HklOnSway, ASecondOneGetsItsMessageAndEndsWithZeroTheFirstUnharmed) {
+TEST_F(HklOnSway, ASecondOneGetsItsOneMessageAndEndsWithZeroTheFirstUnharmed) {
     makeFolder();
     pid_t first = startHkl();
     ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
     pid_t second = startHkl();
     ASSERT_TRUE(becomesFocused("hkl", "Fatal Error!")) << "no message from the second";
-    ASSERT_TRUE(sway_->type("Return"));
-    ASSERT_TRUE(becomesFocused("hkl", "FATAL ERROR!"));
     ASSERT_TRUE(sway_->type("Return"));
     EXPECT_EQ(sway_->waitExit(second, 5s), std::optional<int>(0)) << readFile(lastLog_);
     EXPECT_FALSE(sway_->waitExit(first, 0ms));
@@ -291,8 +289,6 @@ TEST_F(HklOnSway, WithoutSwaysKeysItTakesThemInItsOwnWindowsAndASecondOneStillFa
     ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
     pid_t second = startHkl({"SWAYSOCK="});
     ASSERT_TRUE(becomesFocused("hkl", "Fatal Error!")) << "the second one did not fail";
-    ASSERT_TRUE(sway_->type("Return"));
-    ASSERT_TRUE(becomesFocused("hkl", "FATAL ERROR!"));
     ASSERT_TRUE(sway_->type("Return"));
     EXPECT_EQ(sway_->waitExit(second, 5s), std::optional<int>(0)) << readFile(lastLog_);
     EXPECT_FALSE(sway_->waitExit(first, 0ms));
@@ -320,6 +316,20 @@ TEST_F(HklOnSway, AfterAKillTheNextStartTakesTheKeysAndAQuitGivesThemBack) {
     const fs::path log = sway_->root() / "keys.log";
     sway_->spawn({keylog(), "Logger"}, {}, log);
     ASSERT_TRUE(becomesFocused("keylog", "Logger"));
+    ASSERT_TRUE(sway_->type("q", kCtrlShift));
+    EXPECT_TRUE(sway_->waitUntil([&] { return readFile(log) == "ctrl+shift+q\n"; })) << readFile(log);
+}
+
+TEST_F(HklOnSway, SigtermEndsItAsQuitDoesGivingTheKeysBackWithItsPositionStored) {
+    makeFolder();
+    pid_t hkl = startHkl();
+    ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
+    const fs::path log = sway_->root() / "keys.log";
+    sway_->spawn({keylog(), "Logger"}, {}, log);
+    ASSERT_TRUE(becomesFocused("keylog", "Logger"));
+    ::kill(hkl, SIGTERM);
+    EXPECT_EQ(sway_->waitExit(hkl, 5s), std::optional<int>(0)) << readFile(lastLog_);
+    EXPECT_NE(readFile(config() / "windowpos").find("HKL"), std::string::npos);
     ASSERT_TRUE(sway_->type("q", kCtrlShift));
     EXPECT_TRUE(sway_->waitUntil([&] { return readFile(log) == "ctrl+shift+q\n"; })) << readFile(log);
 }
