@@ -2,16 +2,21 @@
 //
 // The frame comes first, hidden, with the frame controls that the template's
 // frame flags ask for; then the controls in template order, each with the
-// dialog as parent and owner. Positions and sizes are dialog units, relative
-// to the lower left corner of the frame (for the controls) and of the parent
-// (for the frame; with FS_SCREENALIGN, of the screen). Then the procedure
+// dialog as parent and owner. Positions and sizes are dialog units. The
+// template's size is the area inside the frame, where the controls lie: they
+// reach up to its top edge, so the frame is that area with the border and
+// the title bar around it, and a control's position counts from the area's
+// lower left corner. The frame's position counts from the lower left corner
+// of the parent (with FS_SCREENALIGN, of the screen). Then the procedure
 // hears WM_INITDLG, and a dialog whose template has WS_VISIBLE is shown.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "controls/frame.h"
 #include "core/desktop.h"
 #include "core/lifecycle.h"
+#include "core/monitors.h"
 #include "dialogs/dialog.h"
 #include "dialogs/items.h"
 
@@ -71,14 +76,15 @@ POINTL dialogOrigin(HWND parent, const DLGTEMPLATEDEF& t) {
     return origin;
 }
 
-bool createItems(HWND dlg, const DLGTEMPLATEDEF& t) {
+bool createItems(HWND dlg, const DLGTEMPLATEDEF& t, const pm::controls::FrameInsets& inside) {
     for (ULONG i = 0; i < t.cItems; ++i) {
         const DLGITEMDEF& item = t.aItems[i];
         std::vector<BYTE> params = presParamBlock(item.aPresParams, item.cPresParams);
         // Each control goes in front of the ones before it: see dialogs/items.h.
-        HWND hwnd = WinCreateWindow(dlg, item.pszClass, item.pszText, item.flStyle, unitsX(item.x),
-                                    unitsY(item.y), unitsX(item.cx), unitsY(item.cy), dlg, HWND_TOP,
-                                    itemId(item.id), nullptr, blockOrNull(params));
+        HWND hwnd =
+            WinCreateWindow(dlg, item.pszClass, item.pszText, item.flStyle, inside.left + unitsX(item.x),
+                            inside.bottom + unitsY(item.y), unitsX(item.cx), unitsY(item.cy), dlg, HWND_TOP,
+                            itemId(item.id), nullptr, blockOrNull(params));
         if (hwnd == NULLHANDLE) {
             return false;
         }
@@ -118,6 +124,32 @@ HWND initialFocus(HWND dlg) {
     return dlg;
 }
 
+// A dialog on the desktop goes on its owner's monitor (the primary for a
+// dialog of the desktop's own): where the program placed it, unless that
+// reaches onto another monitor; then at the same place on the owner's
+// monitor as the program chose on the whole screen.
+void putOnOwnersMonitor(HWND dlg) {
+    auto& d = desktop();
+    Window* w = d.find(dlg);
+    if (w == nullptr || w->parent != HWND_DESKTOP) {
+        return;
+    }
+    const std::vector<pm::presenter::Monitor> monitors = pm::core::monitors();
+    const pm::presenter::Monitor* monitor = nullptr;
+    Window* owner = d.find(d.topLevelOf(w->owner));
+    if (owner != nullptr && owner->parent == HWND_DESKTOP) {
+        monitor = &pm::core::monitorOf(RECTL{owner->x, owner->y, owner->x + owner->cx, owner->y + owner->cy},
+                                       monitors);
+    } else {
+        monitor = &pm::core::monitorOf(RECTL{}, monitors);  // the primary
+    }
+    const POINTL at = pm::core::placeOnMonitor(RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy}, *monitor,
+                                               monitors, d.presenter().screenSize());
+    if (at.x != w->x || at.y != w->y) {
+        WinSetWindowPos(dlg, NULLHANDLE, at.x, at.y, 0, 0, SWP_MOVE);
+    }
+}
+
 // Where the focus goes when the procedure left it to the platform. A dialog
 // that is not shown yet keeps it as the window to focus when it is.
 void giveInitialFocus(HWND dlg, HWND target, bool show) {
@@ -149,9 +181,11 @@ HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, PCDLGTEMPLA
     fcd.idResources = t.id;
     std::vector<BYTE> params = presParamBlock(t.aPresParams, t.cPresParams);
     POINTL origin = dialogOrigin(parent, t);
-    HWND dlg = WinCreateWindow(parent, WC_FRAME, t.pszTitle != nullptr ? t.pszTitle : "",
-                               t.flStyle & ~WS_VISIBLE, origin.x, origin.y, unitsX(t.cx), unitsY(t.cy),
-                               hwndOwner, HWND_TOP, t.id, &fcd, blockOrNull(params));
+    const pm::controls::FrameInsets inside = pm::controls::frameInsets(t.flStyle, t.flCreateFlags);
+    HWND dlg = WinCreateWindow(
+        parent, WC_FRAME, t.pszTitle != nullptr ? t.pszTitle : "", t.flStyle & ~WS_VISIBLE, origin.x,
+        origin.y, inside.left + unitsX(t.cx) + inside.right, inside.bottom + unitsY(t.cy) + inside.top,
+        hwndOwner, HWND_TOP, t.id, &fcd, blockOrNull(params));
     Window* w = desktop().find(dlg);
     if (w == nullptr) {
         return NULLHANDLE;
@@ -159,7 +193,7 @@ HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, PCDLGTEMPLA
     w->dialog = std::make_unique<pm::dialogs::DialogState>();
     w->proc = pfnDlgProc != nullptr ? pfnDlgProc : WinDefDlgProc;
 
-    if (!createItems(dlg, t)) {
+    if (!createItems(dlg, t, inside)) {
         WinDestroyWindow(dlg);  // a dialog without all of its controls would not work as designed
         return NULLHANDLE;
     }
@@ -171,6 +205,7 @@ HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, PCDLGTEMPLA
     if (state == nullptr) {
         return NULLHANDLE;  // the procedure destroyed it
     }
+    putOnOwnersMonitor(dlg);
     bool show = (t.flStyle & WS_VISIBLE) && !state->dismissedEarly;
     if (!focusSet && desktop().find(target) != nullptr) {
         giveInitialFocus(dlg, target, show);

@@ -63,12 +63,13 @@ std::vector<char*> pointersTo(const std::vector<std::string>& strings) {
     return pointers;
 }
 
+// The source and the variable's name outlive every static: presenters, which
+// the desktop (a static) owns, set them from their destructors too.
 std::function<std::string()>& startupIdSource() {
-    static std::function<std::string()> source;
-    return source;
+    static auto* source = new std::function<std::string()>();
+    return *source;
 }
 
-// A name that outlives every static: presenters set it from destructors too.
 const char*& startupIdVariable() {
     static const char* variable = "DESKTOP_STARTUP_ID";
     return variable;

@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "pmwin.h"
 
@@ -38,6 +39,15 @@ struct ScreenSize {
     LONG cy = 0;
 };
 
+// One monitor of the screen, in the platform's coordinates (from the lower
+// left of the screen): all of it, and the part that windows may take (less
+// the panels and docks that a desktop keeps there).
+struct Monitor {
+    RECTL area{};
+    RECTL workArea{};
+    bool primary = false;
+};
+
 // What became of a key that was offered to the input hooks for a host
 // window: a hook consumed it, or it went on to the application.
 enum class KeyVerdict { Consumed, PassedOn };
@@ -49,6 +59,9 @@ class PM_PRESENTER_API Presenter {
     // --- what the core asks ------------------------------------------------------
 
     virtual ScreenSize screenSize() const { return ScreenSize{1024, 768}; }
+    // The monitors, the primary one among them; never empty. By default the
+    // screen is one monitor.
+    virtual std::vector<Monitor> monitors() const;
     // Milliseconds since the desktop started, as QMSG.time sees it.
     virtual ULONG now() const { return 0; }
     // DosSleep: lets msec pass. A presenter with host input keeps handling it
@@ -121,6 +134,11 @@ class PM_PRESENTER_API Presenter {
     virtual bool activateHostWindow(HWND /*host*/) { return true; }
     virtual bool restoreHostWindow(HWND /*host*/) { return true; }
     virtual bool minimizeHostWindow(HWND /*host*/) { return true; }
+    // The user chose Move or Size from a frame's system menu (by the
+    // pointer or by keys): hand the move or size to the host's window
+    // manager. False where the host has none to take it; the platform then
+    // moves or sizes the frame itself, by the keyboard.
+    virtual bool moveOrSizeByHost(HWND /*frame*/, bool /*size*/, bool /*byPointer*/) { return false; }
     // A key offered to the hooks for a host window that no hook consumed:
     // hand it on to that application.
     virtual void replayKey(HWND /*host*/, const core::KeyEvent& /*key*/) {}

@@ -10,7 +10,8 @@
 //   PMLINUX_SCRIPT=FILE or -    a script for the headless desktop to run
 //
 // A choice that cannot be met ends the process with status 2 and a message
-// on standard error, before the program has shown anything.
+// on standard error, before the program has shown anything; a compositor
+// that answers but cannot show windows (no xdg_wm_base or wl_shm), with 1.
 #pragma once
 
 #include <functional>

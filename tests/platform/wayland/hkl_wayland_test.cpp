@@ -78,7 +78,7 @@ pm::driver::Image scaled(const pm::driver::Image& image, LONG scale) {
 
 // The test's pointer, run to its end.
 ::testing::AssertionResult pointerDoes(swaytest::Sway& sway, std::vector<std::string> args) {
-    args.insert(args.begin(), POINTER_PATH);
+    args.insert(args.begin(), (sway.root() / "tools" / "wlpointer").string());
     swaytest::Sway::Ran ran = sway.run(args);
     if (ran.status == 0) {
         return ::testing::AssertionSuccess();
@@ -176,7 +176,7 @@ TEST_F(HklOnSway, TiledByTheCompositorItStoresTheSizeItGaveItselfNotTheTiles) {
 TEST_F(HklOnSway, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
     makeFolder();
     // A window that was there before HKL.
-    sway_->spawn({KEYLOG_PATH, "Logger"});
+    sway_->spawn({keylog(), "Logger"});
     ASSERT_TRUE(windowOf("keylog", "Logger"));
     pid_t hkl = startHkl();
     // Its window is mapped once it has drawn, which is after it bound the
@@ -226,7 +226,7 @@ TEST_F(HklOnSway, KeysItDoesNotTakeReachTheFocusedProgramAndAnEntrysKeyDoesNot) 
     startHkl();
     ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
     const fs::path log = sway_->root() / "keys.log";
-    sway_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+    sway_->spawn({keylog(), "Logger"}, {}, log);
     ASSERT_TRUE(becomesFocused("keylog", "Logger"));
 
     ASSERT_TRUE(sway_->type("F1", kCtrlShift));
@@ -264,14 +264,12 @@ TEST_F(HklOnSway, TheEntryDialogOpenedFilledAndClosedByKeyboardSavesTheProfile) 
     })) << readFile(folder() / "HKL.DAT");
 }
 
-TEST_F(HklOnSway, ASecondOneGetsItsMessageAndEndsWithZeroTheFirstUnharmed) {
+TEST_F(HklOnSway, ASecondOneGetsItsOneMessageAndEndsWithZeroTheFirstUnharmed) {
     makeFolder();
     pid_t first = startHkl();
     ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
     pid_t second = startHkl();
     ASSERT_TRUE(becomesFocused("hkl", "Fatal Error!")) << "no message from the second";
-    ASSERT_TRUE(sway_->type("Return"));
-    ASSERT_TRUE(becomesFocused("hkl", "FATAL ERROR!"));
     ASSERT_TRUE(sway_->type("Return"));
     EXPECT_EQ(sway_->waitExit(second, 5s), std::optional<int>(0)) << readFile(lastLog_);
     EXPECT_FALSE(sway_->waitExit(first, 0ms));
@@ -291,8 +289,6 @@ TEST_F(HklOnSway, WithoutSwaysKeysItTakesThemInItsOwnWindowsAndASecondOneStillFa
     ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
     pid_t second = startHkl({"SWAYSOCK="});
     ASSERT_TRUE(becomesFocused("hkl", "Fatal Error!")) << "the second one did not fail";
-    ASSERT_TRUE(sway_->type("Return"));
-    ASSERT_TRUE(becomesFocused("hkl", "FATAL ERROR!"));
     ASSERT_TRUE(sway_->type("Return"));
     EXPECT_EQ(sway_->waitExit(second, 5s), std::optional<int>(0)) << readFile(lastLog_);
     EXPECT_FALSE(sway_->waitExit(first, 0ms));
@@ -318,8 +314,22 @@ TEST_F(HklOnSway, AfterAKillTheNextStartTakesTheKeysAndAQuitGivesThemBack) {
 
     // Once it has ended, the keys are anyone's again.
     const fs::path log = sway_->root() / "keys.log";
-    sway_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+    sway_->spawn({keylog(), "Logger"}, {}, log);
     ASSERT_TRUE(becomesFocused("keylog", "Logger"));
+    ASSERT_TRUE(sway_->type("q", kCtrlShift));
+    EXPECT_TRUE(sway_->waitUntil([&] { return readFile(log) == "ctrl+shift+q\n"; })) << readFile(log);
+}
+
+TEST_F(HklOnSway, SigtermEndsItAsQuitDoesGivingTheKeysBackWithItsPositionStored) {
+    makeFolder();
+    pid_t hkl = startHkl();
+    ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
+    const fs::path log = sway_->root() / "keys.log";
+    sway_->spawn({keylog(), "Logger"}, {}, log);
+    ASSERT_TRUE(becomesFocused("keylog", "Logger"));
+    ::kill(hkl, SIGTERM);
+    EXPECT_EQ(sway_->waitExit(hkl, 5s), std::optional<int>(0)) << readFile(lastLog_);
+    EXPECT_NE(readFile(config() / "windowpos").find("HKL"), std::string::npos);
     ASSERT_TRUE(sway_->type("q", kCtrlShift));
     EXPECT_TRUE(sway_->waitUntil([&] { return readFile(log) == "ctrl+shift+q\n"; })) << readFile(log);
 }

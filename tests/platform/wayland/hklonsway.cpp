@@ -29,6 +29,12 @@ void HklOnSway::startSway(std::vector<std::string> configLines) {
     options.config = std::move(configLines);
     sway_ = swaytest::Sway::start(options);
     ASSERT_TRUE(sway_) << "no headless sway";
+    const fs::path tools = sway_->root() / "tools";
+    fs::create_directories(tools);
+    for (const char* file : {KEYLOG_PATH, POINTER_PATH, LSAN_SUPPRESSIONS}) {
+        fs::copy_file(file, tools / fs::path(file).filename());
+        sway_->giveToUser(tools / fs::path(file).filename());
+    }
 }
 
 void HklOnSway::makeFolder(const std::string& profile) {
@@ -47,8 +53,10 @@ void HklOnSway::makeFolder(const std::string& profile) {
 }
 
 pid_t HklOnSway::startHkl(const std::vector<std::string>& env) {
-    std::vector<std::string> all = {"PMLINUX_CONFIG_HOME=" + config().string(),
-                                    "LIBPATH=", "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS};
+    std::vector<std::string> all = {
+        "PMLINUX_CONFIG_HOME=" + config().string(), "LIBPATH=",
+        "LSAN_OPTIONS=suppressions=" +
+            (sway_->root() / "tools" / fs::path(LSAN_SUPPRESSIONS).filename()).string()};
     if (const char* asan = std::getenv("ASAN_OPTIONS")) {
         all.push_back(std::string("ASAN_OPTIONS=") + asan);
     }

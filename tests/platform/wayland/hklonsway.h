@@ -29,6 +29,10 @@ class HklOnSway : public ::testing::Test {
     // HKL copied to a folder in the session with the platform and the hook
     // beside it, the profile and a configuration folder.
     std::filesystem::path folder() const { return sway_->root() / "program"; }
+    // The test's own clients, copied where the session's user can run them
+    // (a checkout may lie where that user cannot read).
+    std::string keylog() const { return (sway_->root() / "tools" / "wlkeylog").string(); }
+    std::string pointer() const { return (sway_->root() / "tools" / "wlpointer").string(); }
     std::filesystem::path config() const { return sway_->root() / "pmconfig"; }
     void makeFolder(const std::string& profile = kProfile);
     pid_t startHkl(const std::vector<std::string>& env = {});

@@ -159,7 +159,7 @@ class WaylandPresenter : public Presenter {
     std::vector<keys::HotCombination> hotKeys_;
     bool hookSet_ = false;
     std::optional<SessionLock> sessionLock_;
-    bool started_once_ = false;
+    bool startedOnce_ = false;
     bool lostHandled_ = false;
     bool saidNoList_ = false;
 };
