@@ -1,11 +1,12 @@
 // Which desktop backend: from what the session offers, not from what it
-// calls itself. PMLINUX_DESKTOP_BACKEND (wlroots, kwin) forces one.
+// calls itself. PMLINUX_DESKTOP_BACKEND (wlroots, kwin, gnome) forces one.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "presenter/wayland/backend.h"
 #include "presenter/wayland/connection.h"
+#include "presenter/wayland/gnome/gnomebackend.h"
 #include "presenter/wayland/kwin/kwinbackend.h"
 #include "presenter/wayland/waylandpresenter.h"
 #include "presenter/wayland/wlroots.h"
@@ -34,17 +35,22 @@ std::unique_ptr<DesktopBackend> kwin() {
     return backend;
 }
 
+std::unique_ptr<DesktopBackend> gnome() {
+    return GnomeBackend::start(BusContext::connect());
+}
+
 }  // namespace
 
 std::unique_ptr<DesktopBackend> chooseBackend(Connection& connection) {
     const char* forced = std::getenv("PMLINUX_DESKTOP_BACKEND");
     const std::string name = forced != nullptr ? forced : "";
-    if (name == "kwin") {
-        if (auto backend = kwin()) {
+    if (name == "kwin" || name == "gnome") {
+        if (auto backend = name == "kwin" ? kwin() : gnome()) {
             return backend;
         }
     } else if (!name.empty() && name != "wlroots") {
-        std::fprintf(stderr, "pm: PMLINUX_DESKTOP_BACKEND=%s is none of wlroots, kwin: chosen as usual\n",
+        std::fprintf(stderr,
+                     "pm: PMLINUX_DESKTOP_BACKEND=%s is none of wlroots, kwin, gnome: chosen as usual\n",
                      name.c_str());
     }
     if (name.empty()) {
@@ -53,6 +59,9 @@ std::unique_ptr<DesktopBackend> chooseBackend(Connection& connection) {
             return std::make_unique<WlrootsBackend>(connection, std::move(ipc));
         }
         if (auto backend = kwin()) {
+            return backend;
+        }
+        if (auto backend = gnome()) {
             return backend;
         }
     }

@@ -156,55 +156,20 @@ void KWinBackend::onWindows(const std::string& json) {
     if (!list.is_array()) {
         return;
     }
-    std::set<std::uint64_t> present;
-    std::vector<ListedWindow> changed;
+    std::vector<std::pair<std::string, ListedWindow>> windows;
     for (const nlohmann::json& w : list) {
         if (!w.is_object() || !w.contains("id") || !w["id"].is_string()) {
             continue;
         }
-        const std::string kwinId = w["id"].get<std::string>();
-        auto [it, added] = ids_.try_emplace(kwinId, nextId_);
-        if (added) {
-            ++nextId_;
-        }
         ListedWindow window;
-        window.id = it->second;
         window.title = w.value("caption", "");
         window.appId = w.value("resourceClass", "");
         window.pid = w.value("pid", 0);
         window.activated = w.value("active", false);
         window.minimized = w.value("minimized", false);
-        present.insert(window.id);
-        auto known = windows_.find(window.id);
-        if (known == windows_.end() || known->second.title != window.title ||
-            known->second.appId != window.appId || known->second.activated != window.activated ||
-            known->second.minimized != window.minimized || known->second.pid != window.pid) {
-            windows_[window.id] = window;
-            changed.push_back(window);
-        }
+        windows.emplace_back(w["id"].get<std::string>(), std::move(window));
     }
-    std::vector<std::uint64_t> gone;
-    for (auto it = ids_.begin(); it != ids_.end();) {
-        if (!present.contains(it->second)) {
-            gone.push_back(it->second);
-            windows_.erase(it->second);
-            it = ids_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (std::uint64_t id : gone) {
-        if (listener_.removed) {
-            listener_.removed(id);
-        }
-    }
-    // The one that lost the activation before the one that has it.
-    std::stable_partition(changed.begin(), changed.end(), [](const ListedWindow& w) { return !w.activated; });
-    for (const ListedWindow& w : changed) {
-        if (listener_.changed) {
-            listener_.changed(w);
-        }
-    }
+    windows_.update(std::move(windows), listener_);
 }
 
 void KWinBackend::onNext(GDBusMethodInvocation* invocation) {
@@ -217,14 +182,13 @@ void KWinBackend::onNext(GDBusMethodInvocation* invocation) {
 }
 
 bool KWinBackend::command(const char* what, std::uint64_t id) {
-    for (const auto& [kwinId, ours] : ids_) {
-        if (ours == id) {
-            commands_.push_back(nlohmann::json{{"what", what}, {"id", kwinId}}.dump());
-            sendCommands();
-            return true;
-        }
+    const std::string kwinId = windows_.desktopId(id);
+    if (kwinId.empty()) {
+        return false;
     }
-    return false;
+    commands_.push_back(nlohmann::json{{"what", what}, {"id", kwinId}}.dump());
+    sendCommands();
+    return true;
 }
 
 void KWinBackend::sendCommands() {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "presenter/wayland/backend.h"
 #include "presenter/wayland/buscontext.h"
 #include "presenter/wayland/kwin/globalshortcuts.h"
+#include "presenter/wayland/windowdiff.h"
 
 namespace pm::presenter::wayland {
 
@@ -61,10 +61,7 @@ class KWinBackend : public DesktopBackend {
     std::filesystem::path scriptFile_;
     bool scriptLoaded_ = false;
 
-    // KWin's window ids and ours, and the windows as last listed.
-    std::map<std::string, std::uint64_t> ids_;
-    std::map<std::uint64_t, ListedWindow> windows_;
-    std::uint64_t nextId_ = 1;
+    WindowDiff windows_;
 
     // The script's waiting request for a command, and commands for it.
     GDBusMethodInvocation* waiting_ = nullptr;
