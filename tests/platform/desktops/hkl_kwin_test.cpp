@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "golden.h"
+#include "hklprogram.h"
 #include "kwin.h"
 #include "scriptrun.h"
 
@@ -17,72 +18,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string entry(const std::string& program, const std::string& parameters, const std::string& title,
-                  char key) {
-    return "Filename: " + program + "\r\nDirectory: NULL\r\nParameters: " + parameters +
-           "\r\nSwitch_List_Text: " + title + "\r\nList_Box_Text: " + title +
-           "\r\nSwitch_List_Length: " + std::to_string(title.size()) +
-           "\r\nSession_Type: 3\r\nHot_Key: " + key + "\r\n";
-}
-
-// Alpha (/bin/false) on A; on G the key logger titled Gamma, found by that
-// title once it runs; on L the logger's window titled Logger.
-const std::string kProfile = "HKL BEGIN PROFILE\r\n" + entry("/bin/false", "NULL", "Alph", 'A') + "\r\n" +
-                             entry(KEYLOG_PATH, "Gamma", "Gamma", 'G') + "\r\n" +
-                             entry("/bin/false", "NULL", "Logger", 'L') + "HKL END PROFILE\r\n";
-
-// What a key logger logged, without the modifier keys themselves, which
-// fake input presses as keys of their own.
-std::string keysLogged(const std::string& log) {
-    std::istringstream lines(log);
-    std::string out;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("Control_") == std::string::npos && line.find("Shift_") == std::string::npos &&
-            line.find("Alt_") == std::string::npos) {
-            out += line + "\n";
-        }
-    }
-    return out;
-}
+using desktoptest::keysLogged;
+using desktoptest::readFile;
 
 class HklOnKWin : public ::testing::Test {
   protected:
     void SetUp() override {
         kwin_ = kwintest::KWin::start();
         ASSERT_TRUE(kwin_) << "no headless KWin";
+        hkl_.emplace(*kwin_);
     }
 
-    fs::path folder() const { return kwin_->root() / "program"; }
-    fs::path config() const { return kwin_->root() / "pmconfig"; }
-
-    void makeFolder() {
-        fs::create_directories(folder());
-        fs::create_directories(config());
-        for (const char* file : {HKL_FILE, HKLHOOK_FILE, PM_LIBRARY_FILE, HKLDOC_FILE}) {
-            fs::copy_file(file, folder() / fs::path(file).filename(), fs::copy_options::overwrite_existing);
-        }
-        fs::rename(folder() / fs::path(HKLHOOK_FILE).filename(), folder() / "hklhook.so");
-        std::ofstream(folder() / "HKL.DAT", std::ios::binary) << kProfile;
-    }
-
-    pid_t startHkl(const std::vector<std::string>& env = {}) {
-        std::vector<std::string> all = {"PMLINUX_CONFIG_HOME=" + config().string(),
-                                        "LIBPATH=", "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS};
-        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
-            all.push_back(std::string("ASAN_OPTIONS=") + asan);
-        }
-        all.insert(all.end(), env.begin(), env.end());
-        static int runs = 0;
-        lastLog_ = kwin_->root() / ("hkl-" + std::to_string(++runs) + ".log");
-        return kwin_->spawn({(folder() / "HKL").string()}, all, lastLog_);
-    }
+    fs::path folder() const { return hkl_->folder(); }
+    void makeFolder() { hkl_->makeFolder(); }
+    pid_t startHkl(const std::vector<std::string>& env = {}) { return hkl_->start(env); }
 
     bool becomesActive(const std::string& resourceClass, const std::string& title,
                        std::chrono::milliseconds timeout = 5s) {
@@ -129,7 +78,7 @@ class HklOnKWin : public ::testing::Test {
     }
 
     std::unique_ptr<kwintest::KWin> kwin_;
-    fs::path lastLog_;
+    std::optional<desktoptest::HklProgram> hkl_;
 };
 
 // The main window as the same program shows it on the headless desktop.
@@ -151,7 +100,7 @@ pm::driver::Image headlessPicture(const fs::path& programFolder) {
 TEST_F(HklOnKWin, TheMainWindowIsListedActiveAndShowsWhatTheHeadlessDesktopShows) {
     makeFolder();
     pid_t hkl = startHkl();
-    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << readFile(lastLog_) << listed();
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     auto main = kwin_->window("hkl", "Quintelbarrow");
     ASSERT_TRUE(main);
     EXPECT_EQ(main->value("pid", 0), hkl);
@@ -180,7 +129,7 @@ TEST_F(HklOnKWin, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNo
     kwin_->spawn({KEYLOG_PATH, "Logger"});
     ASSERT_TRUE(becomesActive("keylog", "Logger"));
     pid_t hkl = startHkl();
-    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << readFile(lastLog_) << listed();
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
 
     ASSERT_TRUE(kwin_->type({"ctrl+shift+g"}));
     ASSERT_TRUE(becomesActive("keylog", "Gamma", 10s)) << "Ctrl+Shift+G did not start Gamma";
@@ -213,13 +162,13 @@ TEST_F(HklOnKWin, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNo
     ASSERT_TRUE(becomesActive("keylog", "Gamma"));
     ASSERT_TRUE(kwin_->type({"ctrl+shift+l"}));
     EXPECT_TRUE(becomesActive("keylog", "Logger")) << "Ctrl+Shift+L did not switch from Gamma to Logger";
-    EXPECT_FALSE(kwin_->waitExit(hkl, 0ms)) << "HKL ended: " << readFile(lastLog_);
+    EXPECT_FALSE(kwin_->waitExit(hkl, 0ms)) << "HKL ended: " << hkl_->said();
 }
 
 TEST_F(HklOnKWin, KeysItDoesNotTakeReachTheFocusedProgramAndAnEntrysKeyDoesNot) {
     makeFolder();
     startHkl();
-    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << readFile(lastLog_) << listed();
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     const fs::path log = kwin_->root() / "keys.log";
     kwin_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
     ASSERT_TRUE(becomesActive("keylog", "Logger"));
@@ -238,7 +187,7 @@ TEST_F(HklOnKWin, KeysItDoesNotTakeReachTheFocusedProgramAndAnEntrysKeyDoesNot) 
 TEST_F(HklOnKWin, ItsEndLeavesNoShortcutOrScriptBehindAndAfterAKillTheNextStartTakesOver) {
     makeFolder();
     pid_t killed = startHkl();
-    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << readFile(lastLog_) << listed();
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     EXPECT_TRUE(componentRegistered());
     EXPECT_TRUE(scriptLoaded());
     ::kill(killed, SIGKILL);
@@ -247,7 +196,7 @@ TEST_F(HklOnKWin, ItsEndLeavesNoShortcutOrScriptBehindAndAfterAKillTheNextStartT
 
     // The killed one's script and shortcuts stay: the next start replaces them.
     pid_t hkl = startHkl();
-    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << readFile(lastLog_) << listed();
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     const fs::path log = kwin_->root() / "keys.log";
     kwin_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
     ASSERT_TRUE(becomesActive("keylog", "Logger"));
@@ -259,7 +208,7 @@ TEST_F(HklOnKWin, ItsEndLeavesNoShortcutOrScriptBehindAndAfterAKillTheNextStartT
     ASSERT_TRUE(kwin_->type({"ctrl+shift+k"}));
     ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << listed();
     ASSERT_TRUE(kwin_->type({"alt+f", "q"}));
-    EXPECT_EQ(kwin_->waitExit(hkl, 5s), std::optional<int>(0)) << readFile(lastLog_);
+    EXPECT_EQ(kwin_->waitExit(hkl, 5s), std::optional<int>(0)) << hkl_->said();
 
     EXPECT_TRUE(kwin_->waitUntil([&] { return !componentRegistered(); }, 2s))
         << "our shortcuts stayed in KDE's shortcut service";
@@ -290,8 +239,8 @@ TEST_F(HklOnKWin, AKeyTheUserBoundElsewhereIsNamedOnceAndTheOthersStillWork) {
 
     makeFolder();
     startHkl();
-    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << readFile(lastLog_) << listed();
-    const std::string said = readFile(lastLog_);
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    const std::string said = hkl_->said();
     const auto at = said.find("Ctrl+Shift+x");
     EXPECT_NE(at, std::string::npos) << said;
     EXPECT_EQ(said.find("Ctrl+Shift+x", at + 1), std::string::npos) << "named more than once: " << said;
@@ -303,10 +252,10 @@ TEST_F(HklOnKWin, AKeyTheUserBoundElsewhereIsNamedOnceAndTheOthersStillWork) {
 TEST_F(HklOnKWin, ForcedToTheWlrootsBackendItSaysSwitchingNeedsADesktopBackend) {
     makeFolder();
     startHkl({"PMLINUX_DESKTOP_BACKEND=wlroots"});
-    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << readFile(lastLog_) << listed();
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     EXPECT_TRUE(kwin_->waitUntil([&] {
-        return readFile(lastLog_).find("switching to them needs a desktop backend") != std::string::npos;
-    })) << readFile(lastLog_);
+        return hkl_->said().find("switching to them needs a desktop backend") != std::string::npos;
+    })) << hkl_->said();
     EXPECT_FALSE(scriptLoaded());
     EXPECT_FALSE(componentRegistered());
 }

@@ -333,7 +333,7 @@ void WaylandPresenter::windowTextChanged(HWND hwnd, std::string_view utf8) {
 
 void WaylandPresenter::activeChanged(HWND /*oldActive*/, HWND newActive) {
     Surface* s = surfaces_->find(newActive);
-    if (s == nullptr || s->toplevel == nullptr || connection_->lost() || keyboardFocus_ == s->surface) {
+    if (s == nullptr || connection_->lost() || keyboardFocus_ == s->surface) {
         return;
     }
     // A client cannot take the keyboard itself: the compositor is asked,
@@ -343,10 +343,11 @@ void WaylandPresenter::activeChanged(HWND /*oldActive*/, HWND newActive) {
         connection_->flush();
         return;
     }
-    // Not listed yet (a new window): asked again once it is, where a token
-    // without a recent input of ours is not honoured.
+    // Not listed yet (a new window): asked again once it is, since not every
+    // compositor honours a token without a recent input of ours, nor makes
+    // a new window active by itself.
     activationWanted_ = newActive;
-    if (connection_->activation() != nullptr) {
+    if (s->toplevel != nullptr && connection_->activation() != nullptr) {
         std::string token = activationToken();
         if (!token.empty()) {
             xdg_activation_v1_activate(connection_->activation(), token.c_str(), s->surface);

@@ -1,0 +1,168 @@
+#include "gnome.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace gnometest {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension) {
+    std::unique_ptr<GnomeShell> g(new GnomeShell());
+    if (!g->open("hkl-gnome", "wayland-hkl")) {
+        return nullptr;
+    }
+    // The shell's login-manager client wants a system bus: one of its own.
+    g->startBus("system-bus");
+    g->extraEnv_.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (g->root_ / "system-bus").string());
+    if (!g->waitUntil([&] { return fs::exists(g->root_ / "system-bus"); })) {
+        std::fprintf(stderr, "gnome: no system bus of its own\n");
+        return nullptr;
+    }
+    if (withExtension) {
+        const fs::path extensions = g->dataHome() / "gnome-shell" / "extensions";
+        fs::create_directories(extensions);
+        fs::copy(fs::path(GNOME_EXTENSIONS_DIR) / GNOME_EXTENSION_UUID, extensions / GNOME_EXTENSION_UUID,
+                 fs::copy_options::recursive);
+        if (g->run({"gsettings", "set", "org.gnome.shell", "enabled-extensions",
+                    "['" GNOME_EXTENSION_UUID "']"})
+                    .status != 0 ||
+            g->run({"gsettings", "set", "org.gnome.shell", "disable-user-extensions", "false"}).status != 0) {
+            std::fprintf(stderr, "gnome: gsettings could not enable the extension\n");
+            return nullptr;
+        }
+    }
+    g->compositor_ = g->spawn({"gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                               "1024x768", "--wayland-display", "wayland-hkl"},
+                              {}, g->root_ / "shell.log");
+    const char* awaited = withExtension ? "org.pmlinux.HklShell" : "org.gnome.Shell";
+    if (!g->waitUntil(
+            [&] {
+                return fs::exists(g->runtime_ / "wayland-hkl") && g->hasOwner(awaited) &&
+                       g->hasOwner("org.gnome.Mutter.RemoteDesktop");
+            },
+            15s)) {
+        std::fprintf(stderr, "gnome: %s did not come up (log in %s)\n", awaited,
+                     (g->root_ / "shell.log").c_str());
+        return nullptr;
+    }
+    // Keys from one connection: the remote-desktop session ends with it.
+    GVariant* created = g->call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                                "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
+    if (created == nullptr) {
+        std::fprintf(stderr, "gnome: no remote-desktop session\n");
+        return nullptr;
+    }
+    const gchar* path = nullptr;
+    g_variant_get(created, "(&o)", &path);
+    g->remoteSession_ = path;
+    g_variant_unref(created);
+    GVariant* started = g->call("org.gnome.Mutter.RemoteDesktop", g->remoteSession_.c_str(),
+                                "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr);
+    if (started == nullptr) {
+        std::fprintf(stderr, "gnome: the remote-desktop session did not start\n");
+        return nullptr;
+    }
+    g_variant_unref(started);
+    // A new injector session loses its first key: F24, which nobody binds,
+    // absorbs that before any key a test checks.
+    g->key(XKB_KEY_F24, true);
+    g->key(XKB_KEY_F24, false);
+    return g;
+}
+
+GnomeShell::~GnomeShell() {
+    if (!remoteSession_.empty() && bus_ != nullptr) {
+        if (GVariant* r = call("org.gnome.Mutter.RemoteDesktop", remoteSession_.c_str(),
+                               "org.gnome.Mutter.RemoteDesktop.Session", "Stop", nullptr)) {
+            g_variant_unref(r);
+        }
+    }
+}
+
+std::vector<Window> GnomeShell::windows() {
+    std::vector<Window> out;
+    GVariant* reply =
+        call("org.pmlinux.HklShell", "/org/pmlinux/HklShell", "org.pmlinux.HklShell", "ListWindows", nullptr);
+    if (reply == nullptr) {
+        return out;
+    }
+    GVariantIter* iter = nullptr;
+    g_variant_get(reply, "(a(tssubb))", &iter);
+    guint64 id = 0;
+    const gchar* title = nullptr;
+    const gchar* wmClass = nullptr;
+    guint32 pid = 0;
+    gboolean focused = FALSE;
+    gboolean minimized = FALSE;
+    while (g_variant_iter_next(iter, "(t&s&subb)", &id, &title, &wmClass, &pid, &focused, &minimized)) {
+        out.push_back(Window{id, title, wmClass, static_cast<int>(pid), focused != FALSE});
+    }
+    g_variant_iter_free(iter);
+    g_variant_unref(reply);
+    return out;
+}
+
+std::optional<Window> GnomeShell::window(const std::string& wmClass, const std::string& title) {
+    for (const Window& w : windows()) {
+        if (w.wmClass == wmClass && (title.empty() || w.title == title)) {
+            return w;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Window> GnomeShell::focused() {
+    for (const Window& w : windows()) {
+        if (w.focused) {
+            return w;
+        }
+    }
+    return std::nullopt;
+}
+
+bool GnomeShell::key(std::uint32_t keysym, bool pressed) {
+    GVariant* r = call("org.gnome.Mutter.RemoteDesktop", remoteSession_.c_str(),
+                       "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym",
+                       g_variant_new("(ub)", keysym, pressed ? TRUE : FALSE));
+    if (r == nullptr) {
+        return false;
+    }
+    g_variant_unref(r);
+    return true;
+}
+
+bool GnomeShell::type(const std::vector<std::string>& keys) {
+    for (std::string spec : keys) {
+        std::vector<std::uint32_t> held;
+        for (std::size_t plus; (plus = spec.find('+')) != std::string::npos && plus > 0;) {
+            const std::string mod = spec.substr(0, plus);
+            spec.erase(0, plus + 1);
+            held.push_back(mod == "ctrl"    ? XKB_KEY_Control_L
+                           : mod == "shift" ? XKB_KEY_Shift_L
+                                            : XKB_KEY_Alt_L);
+        }
+        const xkb_keysym_t sym = xkb_keysym_from_name(spec.c_str(), XKB_KEYSYM_NO_FLAGS);
+        if (sym == XKB_KEY_NoSymbol) {
+            return false;
+        }
+        bool ok = true;
+        for (std::uint32_t m : held) {
+            ok = key(m, true) && ok;
+        }
+        ok = key(sym, true) && key(sym, false) && ok;
+        for (auto it = held.rbegin(); it != held.rend(); ++it) {
+            ok = key(*it, false) && ok;
+        }
+        if (!ok) {
+            return false;
+        }
+        std::this_thread::sleep_for(30ms);
+    }
+    return true;
+}
+
+}  // namespace gnometest

@@ -1,0 +1,44 @@
+// A real headless GNOME Shell for a test, on a session bus and a system bus
+// of its own, with HKL's extension installed and enabled when asked. Keys go
+// in through mutter's remote-desktop interface, from one connection, as a
+// remote user's would.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace gnometest {
+
+struct Window {
+    std::uint64_t id = 0;
+    std::string title;
+    std::string wmClass;
+    int pid = 0;
+    bool focused = false;
+};
+
+class GnomeShell : public desktoptest::Session {
+  public:
+    // Empty, with the reason on standard error, when the shell does not
+    // come up (or, with the extension, the extension does not).
+    static std::unique_ptr<GnomeShell> start(bool withExtension);
+    ~GnomeShell() override;
+
+    // The shell's windows in its order, as HKL's extension lists them.
+    std::vector<Window> windows();
+    std::optional<Window> window(const std::string& wmClass, const std::string& title);
+    std::optional<Window> focused();
+    // Keys by xkb's names, with "ctrl+", "shift+", "alt+" held: "ctrl+shift+g".
+    bool type(const std::vector<std::string>& keys);
+
+  private:
+    GnomeShell() = default;
+    bool key(std::uint32_t keysym, bool pressed);
+    std::string remoteSession_;
+};
+
+}  // namespace gnometest

@@ -1,0 +1,128 @@
+// The real program HKL on a real headless GNOME Shell, as a GNOME user meets
+// it: with the extension that ships with it, its windows in the shell's
+// list, keys typed through mutter's remote-desktop interface, programs
+// started and switched to; without the extension, one line that says how
+// to enable it.
+#include <gtest/gtest.h>
+
+#include "gnome.h"
+#include "hklprogram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using desktoptest::keysLogged;
+using desktoptest::readFile;
+
+class HklOnGnome : public ::testing::Test {
+  protected:
+    void startShell(bool withExtension) {
+        shell_ = gnometest::GnomeShell::start(withExtension);
+        ASSERT_TRUE(shell_) << "no headless GNOME Shell";
+        hkl_.emplace(*shell_);
+        hkl_->makeFolder();
+    }
+
+    bool becomesFocused(const std::string& wmClass, const std::string& title,
+                        std::chrono::milliseconds timeout = 5s) {
+        return shell_->waitUntil(
+            [&] {
+                auto f = shell_->focused();
+                return f && f->wmClass == wmClass && f->title == title;
+            },
+            timeout);
+    }
+
+    std::string listed() {
+        std::string out = "the shell lists:";
+        for (const auto& w : shell_->windows()) {
+            out += " [" + w.title + " / " + w.wmClass + (w.focused ? ", focused]" : "]");
+        }
+        return out;
+    }
+
+    std::unique_ptr<gnometest::GnomeShell> shell_;
+    std::optional<desktoptest::HklProgram> hkl_;
+};
+
+TEST_F(HklOnGnome, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
+    ASSERT_NO_FATAL_FAILURE(startShell(true));
+    // A window that was there before HKL.
+    shell_->spawn({KEYLOG_PATH, "Logger"});
+    ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("keylog", "Logger").has_value(); }));
+    pid_t hkl = hkl_->start();
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    EXPECT_EQ(shell_->window("hkl", "Quintelbarrow")->pid, hkl);
+
+    ASSERT_TRUE(shell_->type({"ctrl+shift+g"}));
+    ASSERT_TRUE(becomesFocused("keylog", "Gamma", 10s)) << "Ctrl+Shift+G did not start Gamma; " << listed();
+    const int gammaPid = shell_->window("keylog", "Gamma")->pid;
+    const std::string environment = readFile("/proc/" + std::to_string(gammaPid) + "/environ");
+    EXPECT_NE(environment.find("XDG_ACTIVATION_TOKEN="), std::string::npos);
+
+    ASSERT_TRUE(shell_->type({"ctrl+shift+k"}));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow"))
+        << "Ctrl+Shift+K did not bring HKL forward; " << listed();
+    ASSERT_TRUE(shell_->type({"ctrl+shift+g"}));
+    EXPECT_TRUE(becomesFocused("keylog", "Gamma")) << "Ctrl+Shift+G did not switch to Gamma; " << listed();
+    int gammas = 0;
+    for (const auto& w : shell_->windows()) {
+        gammas += w.title == "Gamma";
+    }
+    EXPECT_EQ(gammas, 1);
+
+    ASSERT_TRUE(shell_->type({"ctrl+shift+q"}));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow - Notice"))
+        << "no notice for Ctrl+Shift+Q; " << listed();
+    ASSERT_TRUE(shell_->type({"Return"}));
+    EXPECT_TRUE(shell_->waitUntil([&] { return !shell_->window("hkl", "Quintelbarrow - Notice"); }));
+
+    ASSERT_TRUE(shell_->type({"ctrl+shift+g"}));
+    ASSERT_TRUE(becomesFocused("keylog", "Gamma")) << listed();
+    ASSERT_TRUE(shell_->type({"ctrl+shift+l"}));
+    EXPECT_TRUE(becomesFocused("keylog", "Logger")) << "Ctrl+Shift+L did not switch to Logger; " << listed();
+    EXPECT_FALSE(shell_->waitExit(hkl, 0ms)) << "HKL ended: " << hkl_->said();
+}
+
+TEST_F(HklOnGnome, KeysItDoesNotTakeReachTheFocusedProgramAndItsEndGivesItsKeysBack) {
+    ASSERT_NO_FATAL_FAILURE(startShell(true));
+    pid_t hkl = hkl_->start();
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    const fs::path log = shell_->root() / "keys.log";
+    shell_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+    ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("keylog", "Logger").has_value(); }));
+    ASSERT_TRUE(shell_->type({"ctrl+shift+l"}));
+    ASSERT_TRUE(becomesFocused("keylog", "Logger")) << listed();
+    ASSERT_TRUE(shell_->type({"ctrl+shift+F1", "ctrl+c", "x", "y"}));
+    // Alpha's key is HKL's: the logger never sees it.
+    ASSERT_TRUE(shell_->type({"ctrl+shift+a"}));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << listed();
+    std::string keys;
+    EXPECT_TRUE(shell_->waitUntil([&] {
+        return (keys = keysLogged(readFile(log))).find("y\n") != std::string::npos;
+    })) << keys;
+    EXPECT_EQ(keys, "ctrl+shift+F1\nctrl+c\nx\ny\n");
+
+    ASSERT_TRUE(shell_->type({"alt+f", "q"}));
+    EXPECT_EQ(shell_->waitExit(hkl, 5s), std::optional<int>(0)) << hkl_->said();
+    // Once it has ended, the keys are anyone's again.
+    ASSERT_TRUE(becomesFocused("keylog", "Logger")) << listed();
+    ASSERT_TRUE(shell_->type({"ctrl+shift+q"}));
+    EXPECT_TRUE(shell_->waitUntil([&] { return keysLogged(readFile(log)).ends_with("ctrl+shift+q\n"); }))
+        << readFile(log);
+}
+
+TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceTheCommandThatEnablesIt) {
+    ASSERT_NO_FATAL_FAILURE(startShell(false));
+    pid_t hkl = hkl_->start();
+    const std::string command = "gnome-extensions enable " GNOME_EXTENSION_UUID;
+    ASSERT_TRUE(shell_->waitUntil([&] { return hkl_->said().find(command) != std::string::npos; }))
+        << hkl_->said();
+    EXPECT_FALSE(shell_->waitExit(hkl, 500ms)) << "HKL ended: " << hkl_->said();
+    const std::string said = hkl_->said();
+    EXPECT_EQ(said.find(command, said.find(command) + 1), std::string::npos)
+        << "said more than once: " << said;
+}
+
+}  // namespace
