@@ -1,7 +1,10 @@
 // A hot key on X11, from the key press to the window manager naming the
 // target window active, for three programs side by side on one Xvfb with
 // openbox:
-//   (a) HKL with a profile of many entries, the target window among many;
+//   (a) HKL with a profile of many entries, the target window among many,
+//       taking every Ctrl+Shift key with a synchronous grab that hands on
+//       what it does not take (--keys=all); (a2) the same HKL grabbing its
+//       entries' keys alone, without the freeze (--keys=entries);
 //   (b) the floor: a bare client that grabs the same combinations on the
 //       root, knows the targets beforehand and, on a press, sends the
 //       _NET_ACTIVE_WINDOW message itself; (b2) the same with a synchronous
@@ -351,7 +354,9 @@ class Bench {
         std::printf("\n%d entries, %d windows, %d trials each (ms from the key press to the target active)\n",
                     entries, windowCount, trials_);
         std::printf("%-22s %8s %8s %8s %8s %8s\n", "", "median", "min", "p10", "p90", "max");
-        std::optional<Spread> a = measure("(a) HKL", startHkl(entries, titles));
+        std::optional<Spread> a = measure("(a) HKL, all keys", startHkl(entries, titles, "--keys=all"));
+        std::optional<Spread> a2 =
+            measure("(a2) HKL, entries", startHkl(entries, titles, "--keys=entries"), Grabs::EntriesOnly);
         std::optional<Spread> b = measure(
             "(b) floor",
             server_.spawn({self_, "--floor", std::to_string(targets_[0]), std::to_string(targets_[1])}));
@@ -367,6 +372,9 @@ class Bench {
         }
         if (a && b) {
             std::printf("a/b %.2f", a->median / b->median);
+            if (a2) {
+                std::printf("   a2/b %.2f", a2->median / b->median);
+            }
             if (b2) {
                 std::printf("   a/b2 %.2f", a->median / b2->median);
             }
@@ -411,7 +419,7 @@ class Bench {
 
     // HKL from a program folder of its own: a copy of the program, its
     // libraries beside it, and the profile.
-    pid_t startHkl(int entries, const std::array<std::string, 2>& titles) {
+    pid_t startHkl(int entries, const std::array<std::string, 2>& titles, const std::string& keys) {
         fs::path root = scratch_ / ("hkl-" + std::to_string(entries));
         fs::path folder = root / "program";
         std::error_code ec;
@@ -423,7 +431,7 @@ class Bench {
         fs::create_symlink(HKLHOOK_FILE, folder / "hklhook.so");
         std::ofstream(folder / "HKL.DAT", std::ios::binary) << profileOf(entries, titles);
         return server_.spawn(
-            {(folder / "HKL").string()},
+            {(folder / "HKL").string(), keys},
             {"PMLINUX_CONFIG_HOME=" + (root / "config").string(), "LIBPATH=", "PMLINUX_PRESENTER="});
     }
 
@@ -467,12 +475,18 @@ class Bench {
         return false;
     }
 
-    std::optional<Spread> measure(const char* name, pid_t pid) {
+    // What a contender is to grab: any keys, or its entries' alone (a key
+    // that no entry has, Ctrl+Shift+F5, stays free).
+    enum class Grabs { Any, EntriesOnly };
+
+    std::optional<Spread> measure(const char* name, pid_t pid, Grabs grabs = Grabs::Any) {
         std::optional<Spread> out;
         if (pid == 0) {
             std::printf("%-22s did not start\n", name);
         } else if (!ready()) {
             std::printf("%-22s never switched to a target\n", name);
+        } else if (grabs == Grabs::EntriesOnly && client_.grabbedByAnother("ctrl+shift+F5")) {
+            std::printf("%-22s skipped: it grabs every key (a program without --keys=entries)\n", name);
         } else {
             std::vector<double> times;
             int missed = 0;
