@@ -24,6 +24,7 @@
 
 #include "pm.h"
 #include "pm/driver.h"
+#include "programfolder.h"
 #include "startup.h"
 
 extern char** environ;
@@ -50,17 +51,13 @@ long residentKilobytes() {
 }
 
 std::string profileOf(int entries) {
-    std::string text = "HKL BEGIN PROFILE\r\n";
+    std::vector<testsupport::ProfileEntry> list;
     for (int i = 0; i < entries; ++i) {
         std::string n = std::to_string(i);
-        text += "Filename: /usr/bin/program" + n + "\r\nDirectory: /tmp\r\nParameters: --number " + n +
-                "\r\nSwitch_List_Text: Program " + n + "\r\nList_Box_Text: Program number " + n +
-                "\r\nSwitch_List_Length: 10\r\nSession_Type: 3\r\nHot_Key: " + char('A' + i % 26) + "\r\n";
-        if (i + 1 < entries) {
-            text += "\r\n";
-        }
+        list.push_back({"/usr/bin/program" + n, "/tmp", "--number " + n, "Program " + n,
+                        "Program number " + n, 10, 3, static_cast<char>('A' + i % 26)});
     }
-    return text + "HKL END PROFILE\r\n";
+    return testsupport::profileText(list);
 }
 
 // The child: the program in its folder, reporting at its first idle moment.
@@ -83,12 +80,12 @@ struct Sample {
     long rssKilobytes;
 };
 
-Sample runOnce(const std::string& self, const std::string& folder) {
-    std::string report = folder + "/report";
+Sample runOnce(const std::string& self, const testsupport::ProgramFolder& folder) {
+    std::string report = (folder.scratch() / "report").string();
     fs::remove(report);
-    std::vector<std::string> settings = {"BENCH_STARTUP_FOLDER=" + folder, "BENCH_STARTUP_REPORT=" + report,
-                                         "PMLINUX_CONFIG_HOME=" + folder + "/config",
-                                         "PMLINUX_PRESENTER=headless"};
+    std::vector<std::string> settings = {
+        "BENCH_STARTUP_FOLDER=" + folder.folder().string(), "BENCH_STARTUP_REPORT=" + report,
+        "PMLINUX_CONFIG_HOME=" + folder.config().string(), "PMLINUX_PRESENTER=headless"};
     std::vector<char*> env;
     for (char** e = environ; *e != nullptr; ++e) {
         if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "LIBPATH=", 8) != 0) {
@@ -127,19 +124,15 @@ int main(int argc, char** argv) {
     }
     int runs = argc > 1 ? std::atoi(argv[1]) : 30;
     std::string self = fs::read_symlink("/proc/self/exe").string();
-    fs::path bin = fs::path(self).parent_path();
-    char pattern[] = "/tmp/hkl-bench-startup-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        return 1;
-    }
-    std::string folder = pattern;
-    fs::create_symlink(bin / "hklhook.so", folder + "/hklhook.so");
+    // The program runs linked into this one; its folder holds the hook and
+    // the profile.
+    testsupport::ProgramFolder folder;
 
     std::printf("%-14s %10s %10s %10s %12s\n", "profile", "median ms", "min ms", "max ms", "RSS KiB");
     for (int entries : {0, 1000}) {
-        fs::remove(folder + "/HKL.DAT");
+        fs::remove(folder.profile());
         if (entries > 0) {
-            std::ofstream(folder + "/HKL.DAT", std::ios::binary) << profileOf(entries);
+            folder.writeProfile(profileOf(entries));
         }
         std::vector<double> times;
         std::vector<long> rss;
@@ -153,6 +146,5 @@ int main(int argc, char** argv) {
         std::printf("%-14s %10.2f %10.2f %10.2f %12ld\n", entries == 0 ? "none" : "1,000 entries",
                     times[times.size() / 2], times.front(), times.back(), rss[rss.size() / 2]);
     }
-    fs::remove_all(folder);
     return 0;
 }

@@ -40,11 +40,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "programfolder.h"
 #include "xserver.h"
 
 namespace {
@@ -279,7 +281,7 @@ Spread spreadOf(std::vector<double> v) {
 // program's own) as its hot key.
 std::string profileOf(int entries, const std::array<std::string, 2>& targetTitles) {
     static const std::string letters = "ABCDEFGHIJLMNOPQRSUVWXZ";
-    std::string text = "HKL BEGIN PROFILE\r\n";
+    std::vector<testsupport::ProfileEntry> list;
     for (int i = 0; i < entries; ++i) {
         const int fromEnd = entries - 1 - i;  // 1: the first target, 0: the second
         const bool target = fromEnd < 2;
@@ -287,15 +289,10 @@ std::string profileOf(int entries, const std::array<std::string, 2>& targetTitle
         const std::string n = std::to_string(i);
         const std::string title = target ? targetTitles[k] : "Program " + n;
         const char key = target ? kKeys[k].letter : letters[static_cast<size_t>(i) % letters.size()];
-        text += "Filename: /usr/bin/true\r\nDirectory: /tmp\r\nParameters: --number " + n +
-                "\r\nSwitch_List_Text: " + title + "\r\nList_Box_Text: " + title +
-                "\r\nSwitch_List_Length: " + std::to_string(title.size()) +
-                "\r\nSession_Type: 3\r\nHot_Key: " + key + "\r\n";
-        if (fromEnd != 0) {
-            text += "\r\n";
-        }
+        list.push_back(
+            {"/usr/bin/true", "/tmp", "--number " + n, title, title, static_cast<int>(title.size()), 3, key});
     }
-    return text + "HKL END PROFILE\r\n";
+    return testsupport::profileText(list);
 }
 
 bool onPath(const std::string& name) {
@@ -417,22 +414,11 @@ class Bench {
         return w;
     }
 
-    // HKL from a program folder of its own: a copy of the program, its
-    // libraries beside it, and the profile.
+    // HKL from a program folder of its own, with the profile, taking the
+    // keys as the option given says.
     pid_t startHkl(int entries, const std::array<std::string, 2>& titles, const std::string& keys) {
-        fs::path root = scratch_ / ("hkl-" + std::to_string(entries));
-        fs::path folder = root / "program";
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        fs::create_directories(folder);
-        fs::create_directories(root / "config");
-        fs::copy_file(HKL_FILE, folder / "HKL");
-        fs::create_symlink(PM_LIBRARY_FILE, folder / fs::path(PM_LIBRARY_FILE).filename());
-        fs::create_symlink(HKLHOOK_FILE, folder / "hklhook.so");
-        std::ofstream(folder / "HKL.DAT", std::ios::binary) << profileOf(entries, titles);
-        return server_.spawn(
-            {(folder / "HKL").string(), keys},
-            {"PMLINUX_CONFIG_HOME=" + (root / "config").string(), "LIBPATH=", "PMLINUX_PRESENTER="});
+        hkl_ = std::make_unique<testsupport::ProgramFolder>(profileOf(entries, titles));
+        return server_.spawn({hkl_->program().string(), keys}, hkl_->environment());
     }
 
     // sxhkd runs each command through a shell: /bin/sh here, not the
@@ -522,6 +508,7 @@ class Bench {
     std::string self_;
     int trials_;
     fs::path scratch_;
+    std::unique_ptr<testsupport::ProgramFolder> hkl_;
     std::array<::Window, 2> targets_{};
 };
 

@@ -28,7 +28,8 @@ struct RunResult {
 // returns what it printed and its status.
 RunResult runScripted(const ScriptRun& run);
 
-// A fresh folder under the system's temporary folder, removed with the object.
+// A fresh folder under the system's temporary folder, removed with the object
+// (also when a test left it read-only).
 class TempFolder {
   public:
     TempFolder();
@@ -36,6 +37,9 @@ class TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // The names of everything in the folder, sorted.
+    std::vector<std::string> names() const;
 
   private:
     std::filesystem::path path_;

@@ -229,7 +229,13 @@ bool Desktop::registerClass(std::string_view name, PFNWP proc, ULONG style, ULON
     if (name.empty() || proc == nullptr) {
         return false;
     }
-    auto cls = std::make_unique<WindowClass>();
+    std::lock_guard lock(classMutex_);
+    auto it = classes_.find(name);
+    if (it != classes_.end() && it->second->proc == proc && it->second->style == style &&
+        it->second->cbWindowData == cbWindowData) {
+        return true;  // the same again, as every thread's WinInitialize registers the built-in ones
+    }
+    auto cls = std::make_shared<WindowClass>();
     cls->name = std::string(name);
     cls->proc = proc;
     cls->style = style;
@@ -237,18 +243,18 @@ bool Desktop::registerClass(std::string_view name, PFNWP proc, ULONG style, ULON
     // Registering a class again replaces its procedure and styles, as a
     // program that registers at every start expects; windows made earlier
     // keep the procedure they were created with.
-    auto it = classes_.find(name);
     if (it != classes_.end()) {
-        *it->second = *cls;
-        return true;
+        it->second = std::move(cls);
+    } else {
+        classes_.emplace(std::string(name), std::move(cls));
     }
-    classes_.emplace(cls->name, std::move(cls));
     return true;
 }
 
-const WindowClass* Desktop::findClass(std::string_view name) const {
+std::shared_ptr<const WindowClass> Desktop::findClass(std::string_view name) const {
+    std::lock_guard lock(classMutex_);
     auto it = classes_.find(name);
-    return it == classes_.end() ? nullptr : it->second.get();
+    return it == classes_.end() ? nullptr : it->second;
 }
 
 // --- windows ------------------------------------------------------------------------
@@ -452,6 +458,7 @@ SwitchItem* Desktop::switchItem(HSWITCH hswitch) {
 }
 
 void Desktop::reset() {
+    capsLock_ = false;
     // Destroy what is left from the top-level windows down, so that their
     // procedures see WM_DESTROY as usual.
     for (;;) {

@@ -83,8 +83,10 @@ class Desktop {
     HAB foreignHab();
 
     // --- classes ------------------------------------------------------------
+    // Any thread may register (each WinInitialize registers the built-in
+    // classes) while another creates windows.
     bool registerClass(std::string_view name, PFNWP proc, ULONG style, ULONG cbWindowData);
-    const WindowClass* findClass(std::string_view name) const;
+    std::shared_ptr<const WindowClass> findClass(std::string_view name) const;
 
     // --- windows ------------------------------------------------------------
     Window* find(HWND hwnd);  // NULL for a handle that names no window
@@ -135,6 +137,13 @@ class Desktop {
     void setHookKeys(const HookKeySet& keys);
     HookKeySet hookKeys() const { return hookKeys_.current(); }
 
+    // --- keyboard ----------------------------------------------------------------------
+    // Whether Caps Lock is on, as the keyboard shows it: the presenter that
+    // reads the host's keyboard (or the driver, the headless desktop's) keeps
+    // it; any thread may ask.
+    bool capsLock() const { return capsLock_.load(std::memory_order_relaxed); }
+    void setCapsLock(bool on) { capsLock_.store(on, std::memory_order_relaxed); }
+
     // --- switch list ------------------------------------------------------------------
     HSWITCH addSwitchItem(SwitchItem item);
     bool removeSwitchItem(HSWITCH hswitch);
@@ -160,7 +169,8 @@ class Desktop {
     std::unique_ptr<Window> objectWindow_;
     HWND nextHandle_ = 0x80000010;
 
-    std::map<std::string, std::unique_ptr<WindowClass>, std::less<>> classes_;
+    mutable std::mutex classMutex_;  // guards classes_; a record in it is never changed
+    std::map<std::string, std::shared_ptr<const WindowClass>, std::less<>> classes_;
 
     std::map<std::thread::id, HAB> habs_;
     std::map<HMQ, std::unique_ptr<MessageQueue>> queues_;
@@ -176,6 +186,8 @@ class Desktop {
     HWND capture_ = NULLHANDLE;
 
     HookChain hooks_;
+
+    std::atomic<bool> capsLock_{false};
 
     std::vector<SwitchItem> switchList_;
     HSWITCH nextSwitch_ = 0x00030001;

@@ -35,7 +35,7 @@ HWND createWindow(const CreateParams& params) {
     if (parent == nullptr || params.className == nullptr) {
         return NULLHANDLE;
     }
-    const WindowClass* cls = d.findClass(params.className);
+    std::shared_ptr<const WindowClass> cls = d.findClass(params.className);
     if (cls == nullptr) {
         return NULLHANDLE;
     }

@@ -32,7 +32,9 @@ struct PresParam {
 
 struct Window {
     HWND hwnd = NULLHANDLE;
-    const WindowClass* cls = nullptr;
+    // Shared with the class table: a class registered again is a new
+    // record, and the windows made earlier keep the one they were made with.
+    std::shared_ptr<const WindowClass> cls;
     PFNWP proc = nullptr;
     HWND parent = NULLHANDLE;
     HWND owner = NULLHANDLE;

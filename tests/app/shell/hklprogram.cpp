@@ -15,44 +15,12 @@ namespace shelltest {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string textOrNull(const std::string& text) {
-    return text.empty() ? "NULL" : text;
-}
-
-}  // namespace
-
-std::string profileText(const std::vector<ProfileEntry>& entries) {
-    std::string text = "HKL BEGIN PROFILE\r\n";
-    for (const ProfileEntry& e : entries) {
-        text += "Filename: " + textOrNull(e.fileName) + "\r\n";
-        text += "Directory: " + textOrNull(e.directory) + "\r\n";
-        text += "Parameters: " + textOrNull(e.parameters) + "\r\n";
-        text += "Switch_List_Text: " + textOrNull(e.switchListText) + "\r\n";
-        text += "List_Box_Text: " + textOrNull(e.listBoxText) + "\r\n";
-        text += "Switch_List_Length: " + std::to_string(e.switchListLength) + "\r\n";
-        text += "Session_Type: " + std::to_string(e.sessionType) + "\r\n";
-        text += std::string("Hot_Key: ") + e.hotKey + "\r\n";
-        if (&e != &entries.back()) {
-            text += "\r\n";
-        }
-    }
-    text += "HKL END PROFILE\r\n";
-    return text;
-}
-
 void ProgramTest::SetUp() {
     pm::driver::resetDesktop();
-    char pattern[] = "/tmp/hkl-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    programFolder = folder + "/program";
-    configFolder = folder + "/config";
-    fs::create_directory(programFolder);
-    linkIntoProgramFolder("HKL", HKL_FILE);
-    linkIntoProgramFolder("hklhook.so", HKLHOOK_FILE);
-    linkIntoProgramFolder("HKL.DOC", HKL_MANUAL_FILE);
+    program_ = std::make_unique<testsupport::ProgramFolder>();
+    folder = program_->scratch().string();
+    programFolder = program_->folder().string();
+    configFolder = program_->config().string();
     setenv("PMLINUX_CONFIG_HOME", configFolder.c_str(), 1);
     unsetenv("LIBPATH");
     pm::driver::setProgramPath(programFolder + "/HKL");
@@ -65,8 +33,7 @@ void ProgramTest::TearDown() {
     pm::driver::setProgramPath("");
     unsetenv("PMLINUX_CONFIG_HOME");
     fs::current_path(savedDirectory);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    program_.reset();
 }
 
 int ProgramTest::runProgram() {

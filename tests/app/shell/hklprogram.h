@@ -13,28 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pm.h"
 #include "pm/driver.h"
+#include "programfolder.h"
 
 namespace shelltest {
 
-// One entry as the profile keeps it; an empty text is written as NULL.
-struct ProfileEntry {
-    std::string fileName;
-    std::string directory;
-    std::string parameters;
-    std::string switchListText;
-    std::string listBoxText;
-    int switchListLength = 10;
-    int sessionType = 3;
-    char hotKey = 0;
-};
-
-// The profile's text for these entries, CR LF line ends.
-std::string profileText(const std::vector<ProfileEntry>& entries);
+using testsupport::ProfileEntry;
+using testsupport::profileText;
 
 // What a message box or dialog showed while it was open.
 struct Shown {
@@ -94,14 +84,15 @@ class ProgramTest : public ::testing::Test {
     // Runs the program with another invocation path.
     int runProgramAs(const std::string& invocationPath);
 
-    std::string folder;         // the temporary folder
-    std::string programFolder;  // folder/program, with HKL, hklhook.so, HKL.DOC
-    std::string configFolder;   // folder/config: the platform's configuration
+    std::string folder;         // a scratch folder beside the program's
+    std::string programFolder;  // with HKL, hklhook.so, HKL.DOC
+    std::string configFolder;   // the platform's configuration
     std::vector<Shown> shown;   // what answer() saw, in order
 
   private:
     void record();
     void cleanUpLeftovers();
+    std::unique_ptr<testsupport::ProgramFolder> program_;
     std::string savedDirectory;
 };
 

@@ -160,6 +160,42 @@ const Case kCommands[] = {
      0,
      {},
      {}},
+    {"CapsLockTurnsTheLettersOfACombinationAndOfKeysNamedAlone",
+     "host \"Editor\"\nexpect capslock off\ncapslock on\nexpect capslock on\n"
+     "press Ctrl+Shift+h in \"Editor\"\npress Ctrl+h in \"Editor\"\ntype \"aB\" in \"Editor\"\n"
+     "press K in \"Editor\"\ncapslock off\npress Ctrl+Shift+h in \"Editor\"\n"
+     "expect keys \"Editor\" \"hHaBK\"\nexpect rows \"alpha\" \"beta\" \"gamma\" \"hot H\"\n",
+     0,
+     {},
+     {}},
+    {"TheCapsLockKeyTurnsTheLockOver",
+     "press CapsLock\nexpect capslock on\npress CapsLock\nexpect capslock off\n",
+     0,
+     {},
+     {}},
+    {"AHeldKeyRepeats",
+     "host \"Editor\"\nhold x repeats 3 in \"Editor\"\nexpect keys \"Editor\" \"xxxx\"\n"
+     "hold Ctrl+Shift+h repeats 1 in \"Editor\"\nhold \"#\" repeats 0 in \"Editor\"\n"
+     "expect keys \"Editor\" \"xxxx#\"\n"
+     "expect rows \"alpha\" \"beta\" \"gamma\" \"hot H\" \"hot H\"\n",
+     0,
+     {},
+     {}},
+    {"RadioButtonsAndACheckBox",
+     "choose \"File/Details...\"\nexpect unchecked \"Red\"\nexpect unchecked 503\n"
+     "click control \"Blue\"\nclick control 504\nexpect checked \"Blue\"\nexpect unchecked \"~Red\"\n"
+     "expect checked 504 in \"Details\"\nclick control 502\nexpect checked 502\nexpect unchecked 503\n"
+     "dump\n",
+     0,
+     {},
+     {"button \"~Red\" id 502 at 20,54 size 60x20 focus checked\n",
+      "button \"Blue\" id 503 at 90,54 size 60x20\n",
+      "button \"Loud\" id 504 at 160,54 size 80x20 checked\n"}},
+    {"ARefusedHook",
+     "# another program holds the keys\nrefuse hook\nexpect rows \"alpha\" \"beta\" \"gamma\" \"no hook\"\n",
+     0,
+     {},
+     {}},
     {"AltOpensTheMenuByItsMnemonic", "press Alt+f\npress d\nexpect window \"Details\" active\n", 0, {}, {}},
     {"CloseOneOfTheProgramsWindows",
      "choose \"File/Details...\"\nclose \"Details\"\nexpect window \"Details\" gone\n"
@@ -324,6 +360,31 @@ const Case kFailures[] = {
      "answer \"Yes\"\n",
      kFailed,
      {"expected: a button \"Yes\" in the active window \"Script Test\"", "seen:     its buttons are (none)"}},
+    {"CapsLockState",
+     "capslock on\nexpect capslock off\n",
+     kFailed,
+     {"run.hks:2: failed: expect capslock off", "expected: Caps Lock off", "seen:     Caps Lock is on"}},
+    {"RadioButtonNotChecked",
+     "choose \"File/Details...\"\nclick control \"Blue\"\nexpect checked \"Red\"\n",
+     kFailed,
+     {"run.hks:3: failed:", "expected: the control \"Red\" checked",
+      "seen:     it is not checked; checked in the window \"Details\": \"Blue\""}},
+    {"CheckBoxChecked",
+     "choose \"File/Details...\"\nclick control 504\nexpect unchecked 504\n",
+     kFailed,
+     {"expected: the control with id 504 not checked", "seen:     it is checked"}},
+    {"CheckedOnAPushButton",
+     "choose \"File/Details...\"\nexpect checked \"Cancel\"\n",
+     kFailed,
+     {"expected: the control \"Cancel\" to be a check box or radio button"}},
+    {"CheckedOnAMissingButton",
+     "expect checked 999\n",
+     kFailed,
+     {"expected: the control with id 999 in the window \"Script Test\""}},
+    {"HoldInAMissingWindow",
+     "hold x repeats 2 in \"Nope\"\n",
+     kFailed,
+     {"expected: a window titled \"Nope\" to press the key in"}},
     {"PressInAMissingWindow",
      "press x in \"Nope\"\n",
      kFailed,
@@ -406,7 +467,38 @@ const Case kScriptErrors[] = {
      "end close\nend quit\n",
      kScriptError,
      {"run.hks:2: script error: the script has one end line"}},
+    {"HoldWithoutRepeats",
+     "hold x\n",
+     kScriptError,
+     {"run.hks:1: script error: expected repeats N after the key"}},
+    {"HoldTooLong",
+     "hold x repeats 1001\n",
+     kScriptError,
+     {"run.hks:1: script error: a key is held for 1000 repeats at most"}},
+    {"CapsLockNeitherOnNorOff", "capslock maybe\n", kScriptError, {"expected on or off after capslock"}},
+    {"ExpectCapsLockNeitherOnNorOff",
+     "expect capslock\n",
+     kScriptError,
+     {"expected on or off after expect capslock"}},
+    {"ExpectCheckedWithoutAButton",
+     "expect checked\n",
+     kScriptError,
+     {"expected the button's id or its text (a number), found the end of the line"}},
+    {"RefuseWhatNot", "refuse keys\n", kScriptError, {"expected hook after refuse (refuse hook)"}},
+    {"RefuseHookAfterAnotherLine",
+     "dump\nrefuse hook\n",
+     kScriptError,
+     {"run.hks:2: script error: refuse hook holds from the program's start, so it is the script's first "
+      "line"}},
     {"UnknownEnding", "end later\n", kScriptError, {"unknown ending 'later' (close, quit or wait)"}},
+    {"ABackslashEndsTheScript",
+     "dump\npress Down \\\n",
+     kScriptError,
+     {"run.hks:2: script error: a '\\' at the end of the last line joins a next line, and there is none"}},
+    {"ABackslashAloneEndsTheScript",
+     "press Down\n\\",
+     kScriptError,
+     {"run.hks:2: script error: a '\\' at the end of the last line"}},
     {"SnapshotIntoAMissingFolder",
      "dump\nsnapshot \"{DIR}/none/screen.png\"\n",
      kScriptError,
@@ -451,6 +543,44 @@ TEST(ScriptErrorTest, NothingRunsBeforeAMistakeIsReported) {
     const std::string message = "run.hks:3: script error: unknown key 'Nokey'";
     EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+// What a file cannot be as a script, and scripts with very long lines:
+// refused (or failed) with the line, and the report quotes the beginning of
+// what the script wrote, not all of it.
+TEST(ScriptErrorTest, DamagedAndOverlongScripts) {
+    using namespace std::string_literals;
+    const std::string huge(1 << 20, 'x');
+    struct Damaged {
+        std::string script;
+        int status;
+        std::string message;
+    };
+    const Damaged cases[] = {
+        {"dump\npress a\0b\n"s, kScriptError, "run.hks:2: script error: a NUL byte in the line"},
+        {"# \0 in a comment\n"s, kScriptError, "run.hks:1: script error: a NUL byte"},
+        {"dump\n" + huge + "\n", kScriptError, "run.hks:2: script error: unknown command 'xxxxxxxxxx"},
+        {"type " + huge + "\n", kScriptError, "expected the text to type in double quotes, found word 'xxx"},
+        {"expect rows \"" + huge + "\"\n", kFailed, "run.hks:1: failed: expect rows \"xxxxxxxxxx"},
+        // The desktop's own texts in the report are cut the same way.
+        {"host \"" + huge + "\"\nexpect window \"Nope\"\n", kFailed,
+         "run.hks:2: failed: expect window \"Nope\""},
+    };
+    for (const Damaged& c : cases) {
+        ScriptRun r;
+        r.program = SCRIPTAPP_PATH;
+        r.script = c.script;
+        RunResult result = testsupport::runScripted(r);
+        const std::string start = c.script.substr(0, 30);
+        EXPECT_EQ(result.status, c.status) << start << "\n" << result.err.substr(0, 2000);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << start << "\n"
+                                                                 << result.err.substr(0, 2000);
+        EXPECT_EQ(result.out, "") << start;
+        EXPECT_LT(result.err.size(), 4000u) << start << "\n" << result.err.substr(0, 2000);
+        if (c.script.size() > huge.size()) {
+            EXPECT_NE(result.err.find("bytes in all)"), std::string::npos) << result.err.substr(0, 2000);
+        }
+    }
 }
 
 // The screen and one window as PNG files: the screen's size, the window's

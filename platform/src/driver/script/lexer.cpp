@@ -96,6 +96,12 @@ LexResult splitLines(std::string_view text) {
         }
         current.source += raw;
         continuing = false;
+        if (raw.find('\0') != std::string_view::npos) {
+            // A script is text: a NUL byte is a damaged file, not a character
+            // that a command can mean (a string writes it as \0).
+            result.error = ScriptError{number, "a NUL byte in the line (inside a string, write \\0)"};
+            return result;
+        }
 
         size_t pos = 0;
         while (pos < raw.size()) {
@@ -141,8 +147,11 @@ LexResult splitLines(std::string_view text) {
             result.lines.push_back(std::move(current));
         }
     }
-    if (continuing && !current.tokens.empty()) {
-        result.lines.push_back(std::move(current));
+    if (continuing) {
+        // The join would take a line that is not there: the script was cut
+        // short, and the command as it stands may not be the one meant.
+        result.error =
+            ScriptError{number, "a '\\' at the end of the last line joins a next line, and there is none"};
     }
     return result;
 }
@@ -177,6 +186,17 @@ std::string inQuotes(std::string_view text) {
         }
     }
     return out + "\"";
+}
+
+std::string excerpt(std::string_view text, size_t limit) {
+    if (text.size() <= limit) {
+        return std::string(text);
+    }
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 sequence
+    }
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes in all)";
 }
 
 }  // namespace pm::script

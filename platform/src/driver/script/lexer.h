@@ -41,4 +41,9 @@ LexResult splitLines(std::string_view text);
 // A text written back as the script would quote it, for messages.
 std::string inQuotes(std::string_view text);
 
+// At most limit bytes of a text for a message, cut at a character's start,
+// with "..." and the whole length after a cut: a message quotes what the
+// script wrote, and a script may hold a line of any length.
+std::string excerpt(std::string_view text, size_t limit);
+
 }  // namespace pm::script

@@ -39,6 +39,25 @@ void exitHook(int status, void*) {
 // to end: each try closes one window, and a program has a few at most.
 constexpr int kMaxEndings = 20;
 
+// A report is read by a person: each of its lines quotes at most this much
+// of the script's line, a text it expected or one the desktop holds.
+constexpr size_t kReportLineLimit = 300;
+
+std::string linesCut(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find('\n', start);
+        out += excerpt(std::string_view(text).substr(start, end == std::string::npos ? end : end - start),
+                       kReportLineLimit);
+        if (end == std::string::npos) {
+            return out;
+        }
+        out += '\n';
+        start = end + 1;
+    }
+}
+
 HWND frontmostFrameOfOurs() {
     for (HWND hwnd : driver::topLevelWindows()) {
         if (WinIsWindowVisible(hwnd) && driver::className(hwnd) == std::string(WC_FRAME)) {
@@ -66,10 +85,10 @@ void Runner::fail(int line, const std::string& source, const Outcome& outcome) {
     bool scriptError = outcome.kind == Outcome::Kind::ScriptError;
     std::string shown = source.substr(std::min(source.find_first_not_of(" \t"), source.size()));
     std::string report = script_.name + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
-                         (scriptError ? "script error: " : "failed: ") + shown + "\n";
-    report += "  expected: " + outcome.expected + "\n";
-    report += "  seen:     " + outcome.seen + "\n";
-    report += windowTree();
+                         (scriptError ? "script error: " : "failed: ") + linesCut(shown) + "\n";
+    report += "  expected: " + linesCut(outcome.expected) + "\n";
+    report += "  seen:     " + linesCut(outcome.seen) + "\n";
+    report += linesCut(windowTree());
     std::fputs(report.c_str(), stderr);
     endProcess(scriptError ? kScriptErrorStatus : kFailedStatus);
 }
@@ -131,7 +150,7 @@ void Runner::onStall() {
     std::string where = next_ < script_.body.size() ? "line " + std::to_string(script_.body[next_].line)
                                                     : "the end of the script";
     std::string report = script_.name + ": failed: the program waits for input that will never come (at " +
-                         where + "); ending it\n" + windowTree();
+                         where + "); ending it\n" + linesCut(windowTree());
     std::fputs(report.c_str(), stderr);
 }
 

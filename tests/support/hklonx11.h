@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "programfolder.h"
 #include "xserver.h"
 
 namespace hklx11 {
@@ -20,30 +21,22 @@ using namespace std::chrono_literals;
 // of their titles, Gamma started when it does not run.
 extern const std::string kProfile;
 
-// HKL copied to a folder of its own with the platform and the hook beside
-// it, the profile, and a configuration folder for the platform.
-class ProgramFolder {
+// A program folder whose profile holds those entries.
+class ProgramFolder : public testsupport::ProgramFolder {
   public:
-    ProgramFolder();
-    ~ProgramFolder();
-    ProgramFolder(const ProgramFolder&) = delete;
-    ProgramFolder& operator=(const ProgramFolder&) = delete;
-
-    std::filesystem::path folder() const { return root_ / "program"; }
-    std::filesystem::path config() const { return root_ / "config"; }
-    std::filesystem::path program() const { return folder() / "HKL"; }
-
-  private:
-    std::filesystem::path root_;
+    ProgramFolder() : testsupport::ProgramFolder(kProfile) {}
 };
+
+// HKL on the server from that folder, with the presenter the environment
+// chooses (X11, with a display); 0 when it could not be started.
+pid_t startHkl(xtest::XServer& server, const testsupport::ProgramFolder& folder);
 
 class HklOnX11 : public ::testing::Test {
   protected:
     void SetUp() override;
 
-    // HKL on the X server (the environment's presenter, which is X11 with a
-    // display), from that folder.
-    pid_t startHkl(const ProgramFolder& folder);
+    // HKL on the test's X server, from that folder.
+    pid_t startHkl(const testsupport::ProgramFolder& folder) { return hklx11::startHkl(*server_, folder); }
     // The managed window with this title of this process (any, with 0).
     ::Window windowOf(pid_t pid, const std::string& title, std::chrono::milliseconds timeout = 5s);
     ::Window xterm(const std::string& title);

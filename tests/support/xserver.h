@@ -85,6 +85,8 @@ class Client {
     bool windowManagerRunning();
     // The managed window whose title is this, or None at the deadline.
     ::Window waitForTitle(const std::string& title, std::chrono::milliseconds timeout = 5s);
+    // ... of this process (any, with 0).
+    ::Window windowOf(pid_t pid, const std::string& title, std::chrono::milliseconds timeout = 5s);
     // Root-relative geometry of a window's own area.
     struct Geometry {
         int x, y, width, height;

@@ -336,11 +336,15 @@ bool Client::windowManagerRunning() {
 }
 
 ::Window Client::waitForTitle(const std::string& wanted, std::chrono::milliseconds timeout) {
+    return windowOf(0, wanted, timeout);
+}
+
+::Window Client::windowOf(pid_t pid, const std::string& wanted, std::chrono::milliseconds timeout) {
     ::Window found = None;
     waitUntil(
         [&] {
             for (::Window w : clientList()) {
-                if (title(w) == wanted) {
+                if (title(w) == wanted && (pid == 0 || pidOf(w) == pid)) {
                     found = w;
                     return true;
                 }
