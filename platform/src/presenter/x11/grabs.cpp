@@ -177,8 +177,16 @@ bool KeyGrabs::grab() {
 
 void KeyGrabs::release() {
     ErrorTrap trap(display_);
+    // One request for each modifier set, for any key: an ungrab touches only
+    // this client's grabs, and the server looks through every client's grabs
+    // on the root for each request, so one a key cost seconds on a desktop
+    // whose shortcuts hold thousands of them.
+    std::set<unsigned> masks;
     for (const auto& [c, freeze] : grabbed_) {
-        XUngrabKey(display_, static_cast<int>(c >> 16), c & 0xFFFF, root_);
+        masks.insert(c & 0xFFFF);
+    }
+    for (unsigned mask : masks) {
+        XUngrabKey(display_, AnyKey, mask, root_);
     }
     trap.sync();
     grabbed_.clear();
