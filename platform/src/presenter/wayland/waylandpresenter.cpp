@@ -15,6 +15,7 @@
 #include "core/codepage.h"
 #include "core/desktop.h"
 #include "core/from_presenter.h"
+#include "core/hook_keys.h"
 #include "core/hostwindow.h"
 #include "core/metrics.h"
 #include "core/queue.h"
@@ -511,15 +512,31 @@ bool WaylandPresenter::installSystemHook() {
         hookSet_ = true;
         return true;
     }
+    hotKeys_ = wantedKeys();
+    // Bound before anything else is handled: a window of ours shows once it
+    // is configured, and whoever sees it may type a hot key at once.
+    hookSet_ = backend_->bindKeys(hotKeys_);
+    if (!hookSet_) {
+        sessionLock_.reset();
+    }
+    ensureStarted();
+    return hookSet_;
+}
+
+std::vector<keys::HotCombination> WaylandPresenter::wantedKeys() const {
     // The layout the environment names, and the keyboard's own map besides:
     // the compositor binds symbols, and a virtual keyboard's map may hold
-    // only the few keys it typed last.
-    hotKeys_.clear();
+    // only the few keys it typed last. Of those, the ones the hooks are offered.
+    std::vector<keys::HotCombination> out;
     std::set<std::string> names;
     auto add = [&](const keys::XkbKeyboard& map) {
         for (keys::HotCombination& c : map.ctrlShiftCombinations()) {
-            if (names.insert(c.symName).second) {
-                hotKeys_.push_back(std::move(c));
+            QMSG q{};
+            q.msg = WM_CHAR;
+            q.mp1 = c.press.mp1();
+            q.mp2 = c.press.mp2();
+            if (hookKeys_.offersMessage(q) && names.insert(c.symName).second) {
+                out.push_back(std::move(c));
             }
         }
     };
@@ -529,17 +546,15 @@ bool WaylandPresenter::installSystemHook() {
     if (keyboard_) {
         add(*keyboard_);
     }
-    if (hotKeys_.empty()) {
-        return false;
+    return out;
+}
+
+void WaylandPresenter::hookKeysChanged(const core::HookKeySet& keys) {
+    hookKeys_ = keys;
+    if (hookSet_ && backend_->bindsKeys() && !connection_->lost()) {
+        hotKeys_ = wantedKeys();
+        backend_->bindKeys(hotKeys_);
     }
-    // Bound before anything else is handled: a window of ours shows once it
-    // is configured, and whoever sees it may type a hot key at once.
-    hookSet_ = backend_->bindKeys(hotKeys_);
-    if (!hookSet_) {
-        sessionLock_.reset();
-    }
-    ensureStarted();
-    return hookSet_;
 }
 
 void WaylandPresenter::releaseSystemHook() {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/hook_keys.h"
 #include "core/input.h"
 #include "presenter/keys/xkbkeyboard.h"
 #include "presenter/presenter.h"
@@ -63,6 +64,7 @@ class WaylandPresenter : public Presenter {
 
     bool installSystemHook() override;
     void releaseSystemHook() override;
+    void hookKeysChanged(const core::HookKeySet& keys) override;
     bool activateHostWindow(HWND host) override;
     bool restoreHostWindow(HWND host) override;
     bool minimizeHostWindow(HWND host) override;
@@ -107,6 +109,8 @@ class WaylandPresenter : public Presenter {
     void onHostRemoved(std::uint64_t id);
     void onHotKey(const keys::HotCombination& combination);
     std::string activationToken();
+    // The Ctrl+Shift combinations to bind: the hooks' set, as keys.
+    std::vector<keys::HotCombination> wantedKeys() const;
     std::optional<std::uint64_t> listedIdOf(HWND host) const;
     std::optional<std::uint64_t> ownListedId(const Surface& s) const;
     // The window of ours the compositor's list says is active.
@@ -157,6 +161,7 @@ class WaylandPresenter : public Presenter {
     HWND activationWanted_ = NULLHANDLE;      // made active before the compositor listed it
     std::vector<ListedWindow> notYetListed_;  // listed before the desktop was there
     std::vector<keys::HotCombination> hotKeys_;
+    core::HookKeySet hookKeys_ = core::HookKeySet::all();
     bool hookSet_ = false;
     std::optional<SessionLock> sessionLock_;
     bool startedOnce_ = false;

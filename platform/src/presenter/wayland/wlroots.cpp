@@ -2,6 +2,8 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
+
 #include "presenter/wayland/connection.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
@@ -171,18 +173,31 @@ bool WlrootsBackend::bindKeys(const std::vector<keys::HotCombination>& combinati
     if (!ipc_) {
         return false;
     }
+    // The new set first, then the keys it no longer holds given back, so
+    // that no key of both is anyone else's in between.
     std::string commands;
     for (const keys::HotCombination& c : combinations) {
         commands += "bindsym --no-repeat --no-warn Ctrl+Shift+" + c.symName + " nop " + std::string(kMarker) +
                     c.symName + ";";
     }
-    if (!ipc_->run(commands)) {
-        bound_ = combinations;
-        unbindKeys();
-        return false;
+    for (const keys::HotCombination& old : bound_) {
+        const bool kept =
+            std::any_of(combinations.begin(), combinations.end(),
+                        [&](const keys::HotCombination& c) { return c.symName == old.symName; });
+        if (!kept) {
+            commands += "unbindsym Ctrl+Shift+" + old.symName + ";";
+        }
     }
+    if (commands.empty()) {
+        bound_.clear();
+        return true;
+    }
+    const bool ok = ipc_->run(commands);
     bound_ = combinations;
-    return true;
+    if (!ok) {
+        unbindKeys();
+    }
+    return ok;
 }
 
 void WlrootsBackend::unbindKeys() {

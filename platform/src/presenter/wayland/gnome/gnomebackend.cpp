@@ -137,10 +137,11 @@ bool GnomeBackend::windowCall(const char* method, std::uint64_t id) {
 }
 
 bool GnomeBackend::bindKeys(const std::vector<keys::HotCombination>& combinations) {
-    unbindKeys();
     if (extensionOwner_.empty()) {
         return false;
     }
+    // The extension swaps the whole set at once.
+    bound_.clear();
     GVariantBuilder names;
     g_variant_builder_init(&names, G_VARIANT_TYPE("as"));
     for (const keys::HotCombination& c : combinations) {
@@ -158,8 +159,9 @@ bool GnomeBackend::bindKeys(const std::vector<keys::HotCombination>& combination
     for (std::size_t i = 0; g_variant_iter_next(iter, "b", &granted) && i < combinations.size(); ++i) {
         if (granted) {
             bound_.push_back(combinations[i]);
-        } else {
-            refused += (refused.empty() ? "" : ", ") + std::string("Ctrl+Shift+") + combinations[i].symName;
+        } else if (const std::string name = "Ctrl+Shift+" + combinations[i].symName;
+                   reported_.insert(name).second) {
+            refused += (refused.empty() ? "" : ", ") + name;
         }
     }
     g_variant_iter_free(iter);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ class GnomeBackend : public DesktopBackend {
     guint subscription_ = 0;
     WindowDiff windows_;
     std::vector<keys::HotCombination> bound_;
-    std::uint32_t lastKeyTime_ = 0;  // the shell's time of the last hot key
+    std::set<std::string> reported_;  // keys said to be the shell's, each once
+    std::uint32_t lastKeyTime_ = 0;   // the shell's time of the last hot key
 };
 
 }  // namespace pm::presenter::wayland

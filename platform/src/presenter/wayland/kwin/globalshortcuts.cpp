@@ -2,7 +2,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
-#include <cctype>
+#include <algorithm>
 
 namespace pm::presenter::wayland {
 
@@ -58,28 +58,35 @@ GVariant* GlobalShortcuts::actionId(const keys::HotCombination& c) const {
 bool GlobalShortcuts::bind(const std::vector<keys::HotCombination>& combinations,
                            std::vector<std::string>* refused,
                            std::function<void(const keys::HotCombination&)> pressed) {
-    unbind();
     if (bus_.ownerOf(kService).empty()) {
         return false;
     }
     pressed_ = std::move(pressed);
-    const std::string path = "/component/" + component_;
-    {
+    if (subscription_ == 0) {
+        const std::string path = "/component/" + component_;
         ContextScope scope(bus_.context());
         subscription_ = g_dbus_connection_signal_subscribe(
             bus_.bus(), kService, "org.kde.kglobalaccel.Component", "globalShortcutPressed", path.c_str(),
             nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &GlobalShortcuts::onSignal, this, nullptr);
     }
+    auto has = [](const std::vector<keys::HotCombination>& set, const keys::HotCombination& c) {
+        return std::any_of(set.begin(), set.end(),
+                           [&](const keys::HotCombination& k) { return k.symName == c.symName; });
+    };
+    // The new keys first, then those the set no longer holds given back, so
+    // that no key of both is anyone else's in between.
+    std::vector<keys::HotCombination> now;
     for (const keys::HotCombination& c : combinations) {
+        if (has(bound_, c)) {
+            now.push_back(c);
+            continue;
+        }
         const int code = qtKeyCode(c);
-        if (code == 0) {
+        if (code == 0 || !bus_.call(kService, "/kglobalaccel", "org.kde.KGlobalAccel", "doRegister",
+                                    g_variant_new("(@as)", actionId(c)), nullptr)) {
             continue;
         }
-        if (!bus_.call(kService, "/kglobalaccel", "org.kde.KGlobalAccel", "doRegister",
-                       g_variant_new("(@as)", actionId(c)), nullptr)) {
-            continue;
-        }
-        bound_.push_back(c);
+        now.push_back(c);
         GVariantBuilder keys;
         g_variant_builder_init(&keys, G_VARIANT_TYPE("ai"));
         g_variant_builder_add(&keys, "i", code);
@@ -101,7 +108,19 @@ bool GlobalShortcuts::bind(const std::vector<keys::HotCombination>& combinations
             refused->push_back(friendlyName(c));
         }
     }
+    for (const keys::HotCombination& old : bound_) {
+        if (!has(now, old)) {
+            unregister(old);
+        }
+    }
+    bound_ = std::move(now);
     return true;
+}
+
+void GlobalShortcuts::unregister(const keys::HotCombination& c) {
+    // Gone from the service and from the user's shortcut settings.
+    bus_.call(kService, "/kglobalaccel", "org.kde.KGlobalAccel", "unregister",
+              g_variant_new("(ss)", component_.c_str(), actionName(c).c_str()), "(b)");
 }
 
 void GlobalShortcuts::unbind() {
@@ -110,9 +129,7 @@ void GlobalShortcuts::unbind() {
         subscription_ = 0;
     }
     for (const keys::HotCombination& c : bound_) {
-        // Gone from the service and from the user's shortcut settings.
-        bus_.call(kService, "/kglobalaccel", "org.kde.KGlobalAccel", "unregister",
-                  g_variant_new("(ss)", component_.c_str(), actionName(c).c_str()), "(b)");
+        unregister(c);
     }
     bound_.clear();
     pressed_ = nullptr;

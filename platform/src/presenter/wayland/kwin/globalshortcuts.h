@@ -27,8 +27,9 @@ class GlobalShortcuts {
     GlobalShortcuts(const GlobalShortcuts&) = delete;
     GlobalShortcuts& operator=(const GlobalShortcuts&) = delete;
 
-    // Registers each combination; those that another component holds are
-    // left out and named in refused. False when the service is not there.
+    // Registers each combination, and gives back those bound before that
+    // are not among them; those that another component holds are left out
+    // and named in refused. False when the service is not there.
     bool bind(const std::vector<keys::HotCombination>& combinations, std::vector<std::string>* refused,
               std::function<void(const keys::HotCombination&)> pressed);
     void unbind();
@@ -37,6 +38,7 @@ class GlobalShortcuts {
     static void onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                          const gchar* signal, GVariant* parameters, gpointer data);
     GVariant* actionId(const keys::HotCombination& c) const;
+    void unregister(const keys::HotCombination& c);
 
     BusContext& bus_;
     std::string component_;

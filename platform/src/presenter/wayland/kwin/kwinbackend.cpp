@@ -210,11 +210,14 @@ bool KWinBackend::bindKeys(const std::vector<keys::HotCombination>& combinations
             listener_.keyPressed(c);
         }
     });
-    if (!refused.empty()) {
-        std::string names;
-        for (const std::string& n : refused) {
+    // Each key once, however often the set changes.
+    std::string names;
+    for (const std::string& n : refused) {
+        if (reported_.insert(n).second) {
             names += (names.empty() ? "" : ", ") + n;
         }
+    }
+    if (!names.empty()) {
         std::fprintf(stderr,
                      "pm: these keys are bound elsewhere in KDE's shortcut settings and stay there: %s\n",
                      names.c_str());

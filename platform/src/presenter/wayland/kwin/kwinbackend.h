@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "presenter/wayland/backend.h"
@@ -62,6 +63,8 @@ class KWinBackend : public DesktopBackend {
     bool scriptLoaded_ = false;
 
     WindowDiff windows_;
+
+    std::set<std::string> reported_;  // keys said to be bound elsewhere
 
     // The script's waiting request for a command, and commands for it.
     GDBusMethodInvocation* waiting_ = nullptr;

@@ -51,6 +51,7 @@ class HklShellService {
         this._owner = null;
         this._changedSource = 0;
         this._windowSignals = new Map();
+        this._firstFrames = new Set();
         this._exported = Gio.DBusExportedObject.wrapJSObject(INTERFACE, this);
         this._exported.export(Gio.DBus.session, OBJECT_PATH);
         this._nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME,
@@ -127,6 +128,17 @@ class HklShellService {
         if (!w)
             return false;
         Main.activateWindow(w, time !== 0 ? time : global.get_current_time());
+        // A window asked for before its first frame is shown is not made
+        // active: it is asked for again once that frame is there.
+        const actor = w.get_compositor_private();
+        if (global.display.focus_window !== w && actor && !this._firstFrames.has(w)) {
+            this._firstFrames.add(w);
+            const id = actor.connect('first-frame', () => {
+                actor.disconnect(id);
+                this._firstFrames.delete(w);
+                Main.activateWindow(w, global.get_current_time());
+            });
+        }
         return true;
     }
 
