@@ -23,7 +23,8 @@ option(HKL_AUTOSTART
   "Also install the desktop file to start the program with every session: into /etc/xdg/autostart, or ~/.config/autostart when the prefix lies in your home"
   OFF)
 
-set(hkl_folders ${HKL_FOLDER} bin share/applications share/man/man1)
+set(hkl_folders ${HKL_FOLDER} bin share/applications share/man/man1 share/gnome-shell/extensions
+  share/gnome-shell/extensions/${HKL_GNOME_EXTENSION_LEGACY} share/gnome-shell/extensions/${HKL_GNOME_EXTENSION_MODULE})
 foreach(size IN LISTS HKL_ICON_SIZES)
   list(APPEND hkl_folders share/icons/hicolor/${size}x${size}/apps)
 endforeach()
@@ -53,6 +54,11 @@ foreach(size IN LISTS HKL_ICON_SIZES)
     DESTINATION share/icons/hicolor/${size}x${size}/apps COMPONENT hkl)
 endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/packaging/hkl.1.gz DESTINATION share/man/man1 COMPONENT hkl)
+# The GNOME Shell extension, in both its forms, where the shell looks for
+# extensions of the machine (or of the user, for a prefix in the home).
+install(DIRECTORY ${HKL_GNOME_EXTENSIONS_DIR}/${HKL_GNOME_EXTENSION_LEGACY}
+                  ${HKL_GNOME_EXTENSIONS_DIR}/${HKL_GNOME_EXTENSION_MODULE}
+  DESTINATION share/gnome-shell/extensions COMPONENT hkl)
 
 # The menu entry names the command by its full path, which is known only now,
 # at install time (the prefix may be given to cmake --install).

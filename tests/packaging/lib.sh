@@ -59,6 +59,10 @@ lib/hkl/HKL.DOC
 lib/hkl/hklhook.so
 lib/hkl/libpm.so
 share/applications/hkl.desktop
+share/gnome-shell/extensions/hkl-gnome43@pmlinux.org/extension.js
+share/gnome-shell/extensions/hkl-gnome43@pmlinux.org/metadata.json
+share/gnome-shell/extensions/hkl@pmlinux.org/extension.js
+share/gnome-shell/extensions/hkl@pmlinux.org/metadata.json
 share/icons/hicolor/128x128/apps/hkl.png
 share/icons/hicolor/256x256/apps/hkl.png
 share/icons/hicolor/32x32/apps/hkl.png
