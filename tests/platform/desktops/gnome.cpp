@@ -10,7 +10,7 @@ namespace gnometest {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension) {
+std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExtensions& more) {
     std::unique_ptr<GnomeShell> g(new GnomeShell());
     if (!g->open("hkl-gnome", "wayland-hkl")) {
         return nullptr;
@@ -27,9 +27,14 @@ std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension) {
         fs::create_directories(extensions);
         fs::copy(fs::path(GNOME_EXTENSIONS_DIR) / GNOME_EXTENSION_UUID, extensions / GNOME_EXTENSION_UUID,
                  fs::copy_options::recursive);
-        if (g->run({"gsettings", "set", "org.gnome.shell", "enabled-extensions",
-                    "['" GNOME_EXTENSION_UUID "']"})
-                    .status != 0 ||
+        std::string enabled = "['" GNOME_EXTENSION_UUID "'";
+        if (more) {
+            for (const std::string& uuid : more(extensions)) {
+                enabled += ", '" + uuid + "'";
+            }
+        }
+        enabled += "]";
+        if (g->run({"gsettings", "set", "org.gnome.shell", "enabled-extensions", enabled}).status != 0 ||
             g->run({"gsettings", "set", "org.gnome.shell", "disable-user-extensions", "false"}).status != 0) {
             std::fprintf(stderr, "gnome: gsettings could not enable the extension\n");
             return nullptr;

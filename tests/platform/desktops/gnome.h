@@ -4,6 +4,7 @@
 // remote user's would.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,10 @@ class GnomeShell : public desktoptest::Session {
   public:
     // Empty, with the reason on standard error, when the shell does not
     // come up (or, with the extension, the extension does not).
-    static std::unique_ptr<GnomeShell> start(bool withExtension);
+    // More extensions of the caller's own are written into the folder
+    // given, and enabled by the uuids returned.
+    using MoreExtensions = std::function<std::vector<std::string>(const std::filesystem::path&)>;
+    static std::unique_ptr<GnomeShell> start(bool withExtension, const MoreExtensions& more = {});
     ~GnomeShell() override;
 
     // The shell's windows in its order, as HKL's extension lists them.
@@ -35,9 +39,11 @@ class GnomeShell : public desktoptest::Session {
     // Keys by xkb's names, with "ctrl+", "shift+", "alt+" held: "ctrl+shift+g".
     bool type(const std::vector<std::string>& keys);
 
+    // One key pressed or released, by its keysym.
+    bool key(std::uint32_t keysym, bool pressed);
+
   private:
     GnomeShell() = default;
-    bool key(std::uint32_t keysym, bool pressed);
     std::string remoteSession_;
 };
 
