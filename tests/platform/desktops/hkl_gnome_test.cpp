@@ -5,8 +5,12 @@
 // to enable it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "gnome.h"
+#include "golden.h"
 #include "hklprogram.h"
+#include "scriptrun.h"
 
 namespace {
 
@@ -17,8 +21,8 @@ using desktoptest::readFile;
 
 class HklOnGnome : public ::testing::Test {
   protected:
-    void startShell(bool withExtension) {
-        shell_ = gnometest::GnomeShell::start(withExtension);
+    void startShell(bool withExtension, const gnometest::GnomeShell::MoreExtensions& more = {}) {
+        shell_ = gnometest::GnomeShell::start(withExtension, more);
         ASSERT_TRUE(shell_) << "no headless GNOME Shell";
         hkl_.emplace(*shell_);
         hkl_->makeFolder();
@@ -45,6 +49,92 @@ class HklOnGnome : public ::testing::Test {
     std::unique_ptr<gnometest::GnomeShell> shell_;
     std::optional<desktoptest::HklProgram> hkl_;
 };
+
+// The shell gives other clients no screenshots: an extension of the test's
+// own takes the focused window's, into a PNG file.
+std::vector<std::string> screenshotExtension(const fs::path& extensions) {
+    const fs::path dir = extensions / "hkltest-shot@pmlinux.org";
+    fs::create_directories(dir);
+    std::ofstream(dir / "metadata.json") << R"({"uuid": "hkltest-shot@pmlinux.org", "name": "test shot", )"
+                                            R"("description": "test", "shell-version": ["43", "44"]})";
+    std::ofstream(dir / "extension.js") << R"js(const {Gio, GLib, Shell} = imports.gi;
+const IFACE = `<node><interface name="org.pmlinux.HklTestShot"><method name="Shot">
+  <arg type="s" direction="in" name="path"/><arg type="b" direction="out" name="done"/></method></interface></node>`;
+class Shot {
+    enable() {
+        this._object = Gio.DBusExportedObject.wrapJSObject(IFACE, this);
+        this._object.export(Gio.DBus.session, '/org/pmlinux/HklTestShot');
+        this._name = Gio.bus_own_name_on_connection(Gio.DBus.session, 'org.pmlinux.HklTestShot', 0, null, null);
+    }
+    disable() {
+        this._object.unexport();
+        Gio.bus_unown_name(this._name);
+    }
+    ShotAsync([path], invocation) {
+        const stream = Gio.File.new_for_path(path).replace(null, false, Gio.FileCreateFlags.NONE, null);
+        const shooter = new Shell.Screenshot();
+        shooter.screenshot_window(false, false, stream, (o, result) => {
+            let done = false;
+            try {
+                shooter.screenshot_window_finish(result);
+                done = true;
+            } catch (e) {
+                log('test shot: ' + e);
+            }
+            stream.close(null);
+            invocation.return_value(new GLib.Variant('(b)', [done]));
+        });
+    }
+}
+function init() {
+    return new Shot();
+}
+)js";
+    return {"hkltest-shot@pmlinux.org"};
+}
+
+// The main window as the same program shows it on the headless desktop.
+pm::driver::Image headlessPicture(const fs::path& programFolder) {
+    testsupport::TempFolder headless;
+    fs::copy(programFolder, headless.path(), fs::copy_options::recursive);
+    testsupport::RunResult run = testsupport::runScripted(
+        {headless.path() / "HKL",
+         "expect window \"Quintelbarrow\" active\nsnapshot \"window.png\" window \"Quintelbarrow\"\n",
+         {{"PMLINUX_CONFIG_HOME", (headless.path() / "config").string()}, {"LIBPATH", ""}},
+         headless.path(),
+         false});
+    pm::driver::Image image;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(pm::driver::readPng((headless.path() / "window.png").string(), image));
+    return image;
+}
+
+TEST_F(HklOnGnome, TheMainWindowIsListedFocusedAndShowsWhatTheHeadlessDesktopShows) {
+    ASSERT_NO_FATAL_FAILURE(startShell(true, screenshotExtension));
+    pid_t hkl = hkl_->start();
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    EXPECT_EQ(shell_->window("hkl", "Quintelbarrow")->pid, hkl);
+    pm::driver::Image expected = headlessPicture(hkl_->folder());
+    ASSERT_GT(expected.width, 0);
+    const fs::path shot = shell_->root() / "shot.png";
+    pm::driver::Image actual;
+    const bool same = shell_->waitUntil(
+        [&] {
+            GVariant* r = shell_->call("org.pmlinux.HklTestShot", "/org/pmlinux/HklTestShot",
+                                       "org.pmlinux.HklTestShot", "Shot", g_variant_new("(s)", shot.c_str()));
+            if (r == nullptr) {
+                return false;
+            }
+            g_variant_unref(r);
+            actual = {};
+            return pm::driver::readPng(shot.string(), actual) && actual.width == expected.width &&
+                   actual.pixels == expected.pixels;
+        },
+        5s);
+    if (!same) {
+        EXPECT_TRUE(testsupport::matchesImage(actual, expected, "gnome_main_window", "the headless run"));
+    }
+}
 
 TEST_F(HklOnGnome, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
     ASSERT_NO_FATAL_FAILURE(startShell(true));
