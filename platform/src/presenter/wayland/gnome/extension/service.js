@@ -52,6 +52,8 @@ class HklShellService {
         this._changedSource = 0;
         this._windowSignals = new Map();
         this._firstFrames = new Set();
+        this._wanted = null;
+        this._againSource = 0;
         this._exported = Gio.DBusExportedObject.wrapJSObject(INTERFACE, this);
         this._exported.export(Gio.DBus.session, OBJECT_PATH);
         this._nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME,
@@ -80,6 +82,8 @@ class HklShellService {
         this._windowSignals.clear();
         if (this._changedSource !== 0)
             GLib.source_remove(this._changedSource);
+        if (this._againSource !== 0)
+            GLib.source_remove(this._againSource);
         Gio.bus_unown_name(this._nameId);
         this._exported.unexport();
         this._exported = null;
@@ -128,15 +132,31 @@ class HklShellService {
         if (!w)
             return false;
         Main.activateWindow(w, time !== 0 ? time : global.get_current_time());
-        // A window asked for before its first frame is shown is not made
-        // active: it is asked for again once that frame is there.
+        // A window asked for before the shell has shown it gets the focus
+        // the shell decides on when it shows it: it is asked for again once
+        // its first frame is there, and once more shortly after, unless
+        // another window has been asked for meanwhile.
+        this._wanted = w;
+        const again = () => {
+            if (this._wanted === w && global.display.focus_window !== w)
+                Main.activateWindow(w, global.get_current_time());
+        };
         const actor = w.get_compositor_private();
         if (global.display.focus_window !== w && actor && !this._firstFrames.has(w)) {
             this._firstFrames.add(w);
             const id = actor.connect('first-frame', () => {
                 actor.disconnect(id);
                 this._firstFrames.delete(w);
-                Main.activateWindow(w, global.get_current_time());
+                again();
+            });
+        }
+        if (global.display.focus_window !== w) {
+            if (this._againSource !== 0)
+                GLib.source_remove(this._againSource);
+            this._againSource = GLib.timeout_add(GLib.PRIORITY_DEFAULT, 150, () => {
+                this._againSource = 0;
+                again();
+                return GLib.SOURCE_REMOVE;
             });
         }
         return true;
