@@ -142,8 +142,14 @@ TEST_F(HklOnGnome, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheN
     shell_->spawn({KEYLOG_PATH, "Logger"});
     ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("keylog", "Logger").has_value(); }));
     pid_t hkl = hkl_->start();
-    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    // Started without an activation token (not from the shell's launcher),
+    // it may come up behind the window that has the focus: Ctrl+Shift+K
+    // brings it forward. It binds its keys before its window shows.
+    ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("hkl", "Quintelbarrow").has_value(); }))
+        << hkl_->said() << listed();
     EXPECT_EQ(shell_->window("hkl", "Quintelbarrow")->pid, hkl);
+    ASSERT_TRUE(shell_->type({"ctrl+shift+k"}));
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << hkl_->said() << listed();
 
     ASSERT_TRUE(shell_->type({"ctrl+shift+g"}));
     ASSERT_TRUE(becomesFocused("keylog", "Gamma", 10s)) << "Ctrl+Shift+G did not start Gamma; " << listed();

@@ -333,22 +333,29 @@ void WaylandPresenter::windowTextChanged(HWND hwnd, std::string_view utf8) {
 }
 
 void WaylandPresenter::activeChanged(HWND /*oldActive*/, HWND newActive) {
+    if (connection_->lost()) {
+        return;
+    }
     Surface* s = surfaces_->find(newActive);
-    if (s == nullptr || connection_->lost() || keyboardFocus_ == s->surface) {
+    if (s != nullptr && keyboardFocus_ == s->surface) {
+        activationWanted_ = NULLHANDLE;
         return;
     }
     // A client cannot take the keyboard itself: the compositor is asked,
     // through the list it keeps of every window, ours too.
-    if (auto id = ownListedId(*s)) {
-        backend_->activate(*id);
-        connection_->flush();
-        return;
+    if (s != nullptr) {
+        if (auto id = ownListedId(*s)) {
+            activationWanted_ = NULLHANDLE;
+            backend_->activate(*id);
+            connection_->flush();
+            return;
+        }
     }
-    // Not listed yet (a new window): asked again once it is, since not every
-    // compositor honours a token without a recent input of ours, nor makes
-    // a new window active by itself.
+    // Not listed yet (a new window, maybe without its surface yet): asked
+    // again once it is, since not every compositor honours a token without a
+    // recent input of ours, nor makes a new window active by itself.
     activationWanted_ = newActive;
-    if (s->toplevel != nullptr && connection_->activation() != nullptr) {
+    if (s != nullptr && s->toplevel != nullptr && connection_->activation() != nullptr) {
         std::string token = activationToken();
         if (!token.empty()) {
             xdg_activation_v1_activate(connection_->activation(), token.c_str(), s->surface);

@@ -131,7 +131,9 @@ class HklShellService {
         const w = this._find(id);
         if (!w)
             return false;
-        Main.activateWindow(w, time !== 0 ? time : global.get_current_time());
+        // Without a key's time, now: the time of the shell's last event may
+        // be older than the focused window's, which would keep it focused.
+        Main.activateWindow(w, time !== 0 ? time : global.display.get_current_time_roundtrip());
         // A window asked for before the shell has shown it gets the focus
         // the shell decides on when it shows it: it is asked for again once
         // its first frame is there, and once more shortly after, unless
@@ -139,7 +141,7 @@ class HklShellService {
         this._wanted = w;
         const again = () => {
             if (this._wanted === w && global.display.focus_window !== w)
-                Main.activateWindow(w, global.get_current_time());
+                Main.activateWindow(w, global.display.get_current_time_roundtrip());
         };
         const actor = w.get_compositor_private();
         if (global.display.focus_window !== w && actor && !this._firstFrames.has(w)) {
