@@ -31,7 +31,9 @@ class HklOnKWin : public ::testing::Test {
 
     fs::path folder() const { return hkl_->folder(); }
     void makeFolder() { hkl_->makeFolder(); }
-    pid_t startHkl(const std::vector<std::string>& env = {}) { return hkl_->start(env); }
+    pid_t startHkl(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {}) {
+        return hkl_->start(env, args);
+    }
 
     bool becomesActive(const std::string& resourceClass, const std::string& title,
                        std::chrono::milliseconds timeout = 5s) {
@@ -247,6 +249,25 @@ TEST_F(HklOnKWin, AKeyTheUserBoundElsewhereIsNamedOnceAndTheOthersStillWork) {
     EXPECT_EQ(said.find("Ctrl+Shift+q"), std::string::npos) << said;
     ASSERT_TRUE(kwin_->type({"ctrl+shift+q"}));
     EXPECT_TRUE(becomesActive("hkl", "Quintelbarrow - Notice"));
+}
+
+TEST_F(HklOnKWin, ASecondOneGetsItsOneMessageAndEndsWithZeroTheFirstKeepingItsKeysAndScript) {
+    makeFolder();
+    kwin_->spawn({KEYLOG_PATH, "Logger"});
+    ASSERT_TRUE(becomesActive("keylog", "Logger"));
+    pid_t first = startHkl();
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    pid_t second = startHkl();
+    ASSERT_TRUE(becomesActive("hkl", "Fatal Error!")) << "no message from the second; " << listed();
+    ASSERT_TRUE(kwin_->type({"Return"}));
+    EXPECT_EQ(kwin_->waitExit(second, 5s), std::optional<int>(0)) << hkl_->said();
+    EXPECT_FALSE(kwin_->waitExit(first, 0ms));
+    EXPECT_TRUE(scriptLoaded()) << "the second one unloaded the first one's script";
+    // The first still switches through its script and holds the keys.
+    ASSERT_TRUE(kwin_->type({"ctrl+shift+k"}));
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << listed();
+    ASSERT_TRUE(kwin_->type({"ctrl+shift+l"}));
+    EXPECT_TRUE(becomesActive("keylog", "Logger")) << listed();
 }
 
 TEST_F(HklOnKWin, ForcedToTheWlrootsBackendItSaysSwitchingNeedsADesktopBackend) {

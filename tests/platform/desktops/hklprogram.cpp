@@ -53,7 +53,7 @@ void HklProgram::makeFolder() {
     std::ofstream(folder() / "HKL.DAT", std::ios::binary) << kProfile;
 }
 
-pid_t HklProgram::start(const std::vector<std::string>& env) {
+pid_t HklProgram::start(const std::vector<std::string>& env, const std::vector<std::string>& args) {
     std::vector<std::string> all = {"PMLINUX_CONFIG_HOME=" + config().string(),
                                     "LIBPATH=", "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS};
     if (const char* asan = std::getenv("ASAN_OPTIONS")) {
@@ -61,7 +61,9 @@ pid_t HklProgram::start(const std::vector<std::string>& env) {
     }
     all.insert(all.end(), env.begin(), env.end());
     log_ = session_.root() / ("hkl-" + std::to_string(++runs_) + ".log");
-    return session_.spawn({(folder() / "HKL").string()}, all, log_);
+    std::vector<std::string> argv{(folder() / "HKL").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return session_.spawn(argv, all, log_);
 }
 
 }  // namespace desktoptest

@@ -29,7 +29,7 @@ class HklProgram {
     std::filesystem::path folder() const { return session_.root() / "program"; }
     std::filesystem::path config() const { return session_.root() / "pmconfig"; }
     void makeFolder();
-    pid_t start(const std::vector<std::string>& env = {});
+    pid_t start(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {});
     // What the HKL started last printed.
     std::string said() const { return readFile(log_); }
 

@@ -25,12 +25,14 @@ std::unique_ptr<DesktopBackend> kwin() {
     if (!bus || bus->ownerOf(KWinBackend::kKWinService).empty()) {
         return nullptr;
     }
+    if (!bus->ownerOf(KWinBackend::kOurName).empty()) {
+        return nullptr;  // another program of ours holds the desktop: it refuses us its keys
+    }
     auto backend = KWinBackend::start(std::move(bus), kAppId);
     if (!backend) {
         std::fprintf(stderr,
-                     "pm: KWin is on the session bus but did not take our script (or %s is taken): "
-                     "switching and the desktop's keys are not available\n",
-                     KWinBackend::kOurName);
+                     "pm: KWin is on the session bus but did not take our script: "
+                     "switching and the desktop's keys are not available\n");
     }
     return backend;
 }

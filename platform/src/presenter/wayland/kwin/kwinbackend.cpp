@@ -115,7 +115,9 @@ bool KWinBackend::loadScript() {
 }
 
 void KWinBackend::unloadScript() {
-    if (!kwinOwner_.empty()) {
+    // Only while we own our name: without it, the script loaded is another
+    // program's, alive.
+    if (!kwinOwner_.empty() && ownsName_) {
         bus_->call(kKWinService, "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
                    g_variant_new("(s)", kPluginName), "(b)");
     }
