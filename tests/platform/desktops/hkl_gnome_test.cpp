@@ -209,8 +209,17 @@ TEST_F(HklOnGnome, KeysItDoesNotTakeReachTheFocusedProgramAndItsEndGivesItsKeysB
         << readFile(log);
 }
 
-TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceTheCommandThatEnablesIt) {
+TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceOnStandardErrorAndAsANoticeTheCommandThatEnablesIt) {
     ASSERT_NO_FATAL_FAILURE(startShell(false));
+    // The notice goes to the desktop's notification service: the bus's
+    // monitor sees the call.
+    const fs::path notices = shell_->root() / "notices.log";
+    shell_->spawn({"dbus-monitor", "--address", shell_->busAddress(),
+                   "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"},
+                  {}, notices);
+    ASSERT_TRUE(shell_->waitUntil([&] {
+        return readFile(notices).find("NameAcquired") != std::string::npos;
+    })) << readFile(notices);
     pid_t hkl = hkl_->start();
     const std::string command = "gnome-extensions enable " GNOME_EXTENSION_UUID;
     ASSERT_TRUE(shell_->waitUntil([&] { return hkl_->said().find(command) != std::string::npos; }))

@@ -44,6 +44,7 @@ class Session {
     GVariant* call(const char* service, const char* path, const char* interface, const char* method,
                    GVariant* args);
     GDBusConnection* bus() const { return bus_; }
+    const std::string& busAddress() const { return busAddress_; }
     // A process the caller started, ended with the session.
     void adopt(pid_t pid) { programs_.push_back(pid); }
     bool hasOwner(const char* name);
