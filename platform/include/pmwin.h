@@ -508,6 +508,12 @@ PMAPI BOOL WinRemovePresParam(HWND hwnd, ULONG id);
 PMAPI BOOL WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
 PMAPI BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
 
+/* Which Ctrl+Shift character keys the system input hook is offered from
+   every window of the desktop. */
+#define HOOKKEYS_ALL 0x0000UL    /* every Ctrl+Shift character key (the default) */
+#define HOOKKEYS_LISTED 0x0001UL /* only the characters in pszKeys */
+PMAPI BOOL WinSetHookKeys(HAB hab, ULONG flKeys, PCSZ pszKeys);
+
 PM_END_DECLS
 
 #endif

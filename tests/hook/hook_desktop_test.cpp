@@ -170,4 +170,74 @@ TEST_F(InstalledHookTest, ReleasingTheHookLetsTheCombinationThrough) {
         WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod()));
 }
 
+TEST_F(InstalledHookTest, ListedKeysAloneAreOfferedAndTheRestReachTheWindowUntouched) {
+    // The hot keys K, c and 1, as the program passes them.
+    ASSERT_TRUE(WinSetHookKeys(hab, HOOKKEYS_LISTED, "Kc1"));
+    struct Case {
+        const char* what;
+        char ch;
+        USHORT modifiers;
+        bool capsLock;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"a capital letter", 'K', KC_CTRL, false, true},
+        {"a capital letter with Caps Lock", 'k', KC_CTRL | KC_SHIFT, true, true},
+        {"with Alt too", 'K', KC_CTRL | KC_ALT, false, true},
+        {"a lower-case letter with Caps Lock", 'c', KC_CTRL | KC_SHIFT, true, true},
+        {"a lower-case letter's capital", 'C', KC_CTRL, false, false},
+        {"a digit", '1', KC_CTRL | KC_SHIFT, false, true},
+        {"what the digit answers to as well, 0x20 above it", 'Q', KC_CTRL, false, true},
+        {"a letter no entry has", 'X', KC_CTRL, false, false},
+        {"a plain key", 'k', 0, false, false},
+    };
+    for (const Case& c : cases) {
+        gNotices.clear();
+        const size_t before = pm::driver::hostKeys(editor).size();
+        pm::driver::pressChar(c.ch, c.modifiers, c.capsLock);
+        ASSERT_TRUE(pm::driver::runUntilIdle());
+        EXPECT_EQ(gNotices.size(), c.reported ? 1u : 0u) << c.what;
+        const std::vector<QMSG> keys = pm::driver::hostKeys(editor);
+        ASSERT_EQ(keys.size() - before, c.reported ? 1u : 2u) << c.what;  // the release passes in any case
+        if (!c.reported) {
+            // The press as it was typed: its character and its Ctrl and Alt.
+            const QMSG& down = keys[before];
+            EXPECT_EQ(LONGFROMMP(down.mp2), static_cast<ULONG>(c.ch)) << c.what;
+            EXPECT_EQ(SHORT1FROMMP(down.mp1) & (KC_CTRL | KC_ALT | KC_KEYUP),
+                      c.modifiers & (KC_CTRL | KC_ALT))
+                << c.what;
+        }
+    }
+    // In the program's own window too.
+    WinSetFocus(HWND_DESKTOP, client);
+    gNotices.clear();
+    pm::driver::pressChar('X', KC_CTRL);
+    pm::driver::pressChar('K', KC_CTRL);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_EQ(gOwnKeys, std::vector<ULONG>{'X'});
+    ASSERT_EQ(gNotices.size(), 1u);
+    EXPECT_EQ(gNotices[0].mp2, static_cast<ULONG>('K'));
+}
+
+TEST_F(InstalledHookTest, TheSetHoldsFromBeforeTheHookAndEveryKeyComesBack) {
+    ASSERT_TRUE(
+        WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod()));
+    // An empty list offers no Ctrl+Shift key at all.
+    ASSERT_TRUE(WinSetHookKeys(hab, HOOKKEYS_LISTED, ""));
+    ASSERT_TRUE(
+        WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod()));
+    pm::driver::pressChar('K', KC_CTRL);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_TRUE(gNotices.empty());
+    EXPECT_EQ(editorKeyDowns(), std::vector<ULONG>{'K'});
+
+    EXPECT_FALSE(WinSetHookKeys(hab, 2, "K"));
+    EXPECT_FALSE(WinSetHookKeys(NULLHANDLE, HOOKKEYS_ALL, nullptr));
+    ASSERT_TRUE(WinSetHookKeys(hab, HOOKKEYS_ALL, nullptr));
+    pm::driver::pressChar('X', KC_CTRL);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    ASSERT_EQ(gNotices.size(), 1u);
+    EXPECT_EQ(gNotices[0].mp2, static_cast<ULONG>('X'));
+}
+
 }  // namespace

@@ -20,3 +20,20 @@ BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod) {
     }
     return desktop().releaseHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod) ? TRUE : FALSE;
 }
+
+BOOL WinSetHookKeys(HAB hab, ULONG flKeys, PCSZ pszKeys) {
+    if (hab == NULLHANDLE) {
+        return FALSE;
+    }
+    switch (flKeys) {
+        case HOOKKEYS_ALL:
+            desktop().setHookKeys(pm::core::HookKeySet::all());
+            return TRUE;
+        case HOOKKEYS_LISTED:
+            // An empty list is a set all the same: no Ctrl+Shift key at all.
+            desktop().setHookKeys(pm::core::HookKeySet::listed(pszKeys != nullptr ? pszKeys : ""));
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}

@@ -416,7 +416,20 @@ bool Desktop::releaseHook(PFNINPUTHOOK proc, HMODULE hmod) {
 }
 
 bool Desktop::runInputHooks(HAB hab, QMSG& msg) {
-    return hooks_.run(hab, msg);
+    return hookKeys_.offersMessage(msg) && hooks_.run(hab, msg);
+}
+
+void Desktop::setHookKeys(const HookKeySet& keys) {
+    std::lock_guard lock(systemHookMutex_);
+    const HookKeySet before = hookKeys_.current();
+    if (before == keys) {
+        return;
+    }
+    // While the presenter moves from the old keys to the new, a key that it
+    // took under either is offered; only then do the old ones go.
+    hookKeys_.publish(before.unionWith(keys));
+    presenter().hookKeysChanged(keys);
+    hookKeys_.publish(keys);
 }
 
 // --- switch list -----------------------------------------------------------------------------
@@ -475,6 +488,7 @@ void Desktop::reset() {
             presenter().releaseSystemHook();
         }
     }
+    setHookKeys(HookKeySet::all());
     switchList_.clear();
     focus_ = NULLHANDLE;
     active_ = NULLHANDLE;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/hook_chain.h"
+#include "core/hook_keys.h"
 #include "core/program_start.h"
 #include "core/queue.h"
 #include "core/window.h"
@@ -128,7 +129,13 @@ class Desktop {
     // The chain may be run from any thread while it changes.
     bool setHook(PFNINPUTHOOK proc, HMODULE hmod);
     bool releaseHook(PFNINPUTHOOK proc, HMODULE hmod);
+    // Runs the chain for a message that the set of hook keys offers it.
     bool runInputHooks(HAB hab, QMSG& msg);
+    // Which Ctrl+Shift keys the hooks are offered from now on. A key pressed
+    // while the set changes is judged by either set: taken or passed on,
+    // never lost.
+    void setHookKeys(const HookKeySet& keys);
+    HookKeySet hookKeys() const { return hookKeys_.current(); }
 
     // --- switch list ------------------------------------------------------------------
     HSWITCH addSwitchItem(SwitchItem item);
@@ -180,6 +187,7 @@ class Desktop {
     // the first set to the last release.
     std::mutex systemHookMutex_;
     int systemHooks_ = 0;
+    HookKeys hookKeys_;
 
     std::mutex presenterMutex_;  // guards making and replacing the presenter
     std::unique_ptr<presenter::Presenter> presenter_;

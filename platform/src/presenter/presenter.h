@@ -22,6 +22,7 @@
 #include "core/export.h"
 
 namespace pm::core {
+class HookKeySet;
 class MessageQueue;
 struct KeyEvent;
 struct StartedProgram;
@@ -107,6 +108,11 @@ class PM_PRESENTER_API Presenter {
     virtual bool installSystemHook() { return true; }
     // The last input hook on the system queue was released.
     virtual void releaseSystemHook() {}
+    // The Ctrl+Shift keys that the hooks are offered change to keys, now or
+    // for when the hook is set. Until this returns the core offers the keys
+    // of the old set and the new alike, so a key that the host handed over
+    // under the old set, and that is still on its way, is still offered.
+    virtual void hookKeysChanged(const core::HookKeySet& /*keys*/) {}
     // Another application's window (a host window): bring it to the front
     // and give it the focus, restore it from minimised, or minimise it.
     virtual bool activateHostWindow(HWND /*host*/) { return true; }
