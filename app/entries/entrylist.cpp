@@ -6,7 +6,8 @@ EntryList::EntryList(HAB anchor, HWND client, USHORT listBoxChildId)
       hwndListBox(WinWindowFromID(client, listBoxChildId)),
       hwndFrame(WinQueryWindow(client, QW_PARENT)),
       listBoxId(listBoxChildId),
-      cursor(nullptr) {}
+      cursor(nullptr),
+      againMode(AGAIN_STAY) {}
 
 EntryList::~EntryList() {
     while (cursor != nullptr) {

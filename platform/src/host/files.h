@@ -19,6 +19,10 @@ enum class Executable { Yes, Missing, NotExecutable };
 // Whether path names a regular file that this process may execute.
 Executable checkExecutable(const std::string& path);
 
+// Makes the folder and each missing folder on the way to it (as mkdir -p),
+// readable by the user alone; true when it is there afterwards.
+bool makeFolders(const std::string& folder);
+
 // base + "/" + name, without doubling a slash.
 std::string joinPath(std::string_view base, std::string_view name);
 

@@ -1,13 +1,11 @@
 #include "host/window_store.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <vector>
 
 #include "host/config.h"
+#include "host/files.h"
 #include "pmfile.h"
 
 namespace pm::host {
@@ -75,19 +73,6 @@ const char* stateName(WindowState state) {
     return "normal";
 }
 
-bool makeFolder(const std::string& folder) {
-    // Each missing folder on the way, as mkdir -p would.
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            return true;
-        }
-    }
-}
-
 }  // namespace
 
 std::optional<StoredPlacement> parsePlacement(std::string_view fields) {
@@ -152,7 +137,7 @@ bool storePlacement(std::string_view application, std::string_view key, const St
         contents += std::string(application) + '\t' + std::string(key) + '\t' + fields + '\n';
     }
 
-    if (!makeFolder(configFolder())) {
+    if (!makeFolders(configFolder())) {
         return false;
     }
     std::string path = configFilePath(kWindowStoreFile);

@@ -55,6 +55,7 @@ class X11Presenter : public Presenter {
 
     bool installSystemHook() override;
     void releaseSystemHook() override;
+    std::string hotKeySession() const override;
     bool activateHostWindow(HWND host) override;
     bool restoreHostWindow(HWND host) override;
     bool minimizeHostWindow(HWND host) override;
