@@ -274,10 +274,11 @@ void HotKeyListener::serve(int peer) {
     if (!peerIsUs(peer)) {
         return;
     }
+    // One byte more than a request: a peer that sends more is not asking.
     char request[kRequestLength + 1] = {};
     size_t have = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPeerMilliseconds);
-    while (have < kRequestLength) {
+    while (have < sizeof request) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -293,7 +294,7 @@ void HotKeyListener::serve(int peer) {
         if (fds[0].revents == 0) {
             continue;
         }
-        ssize_t n = ::read(peer, request + have, kRequestLength - have);
+        ssize_t n = ::read(peer, request + have, sizeof request - have);
         if (n <= 0) {
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
                 continue;

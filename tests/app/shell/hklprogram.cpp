@@ -46,6 +46,17 @@ int ProgramTest::runProgramAs(const std::string& invocationPath) {
     return hklMain(1, argv);
 }
 
+int ProgramTest::runProgramWith(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{programFolder + "/HKL"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    return hklMain(static_cast<int>(words.size()), argv.data());
+}
+
 void ProgramTest::cleanUpLeftovers() {
     // A run that ended at once (exit code 1) leaves the paths of its start,
     // which the end of its process would free.

@@ -83,6 +83,8 @@ class ProgramTest : public ::testing::Test {
 
     // Runs the program with another invocation path.
     int runProgramAs(const std::string& invocationPath);
+    // Runs the program from its folder with these command-line arguments.
+    int runProgramWith(const std::vector<std::string>& arguments);
 
     std::string folder;         // a scratch folder beside the program's
     std::string programFolder;  // with HKL, hklhook.so, HKL.DOC
