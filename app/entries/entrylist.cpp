@@ -7,7 +7,8 @@ EntryList::EntryList(HAB anchor, HWND client, USHORT listBoxChildId)
       hwndFrame(WinQueryWindow(client, QW_PARENT)),
       listBoxId(listBoxChildId),
       cursor(nullptr),
-      againMode(AGAIN_STAY) {}
+      againMode(AGAIN_STAY),
+      profilePartlyRead(0) {}
 
 EntryList::~EntryList() {
     while (cursor != nullptr) {

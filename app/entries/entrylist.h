@@ -58,6 +58,9 @@ class EntryList {
     // The profile (app/profile).
     int loadProfile(const char* path);
     int saveProfile(const char* path, int includeFirst);
+    // 1 when the last loadProfile left part of its file unread: more than
+    // blanks after the end line, or a file past the reading's limit.
+    int profileReadInPart() const { return profilePartlyRead; }
 
     // Launching the current entry (app/launch).
     HSWITCH findRunningProgram();
@@ -76,6 +79,7 @@ class EntryList {
     USHORT listBoxId;
     EntryNode* cursor;
     int againMode;
+    int profilePartlyRead;
 };
 
 #endif

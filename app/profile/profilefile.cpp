@@ -1,5 +1,6 @@
 #include "profilefile.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -192,6 +193,52 @@ signed char ProfileFile::readChar(char separator) {
         return '\n';
     }
     return static_cast<signed char>(valueBuffer[0]);
+}
+
+// The line ends where a labelled read ends it: at its line feed, or at the
+// end of the file, which is then met.
+void ProfileFile::skipLine() {
+    if (stream() == nullptr) {
+        return;
+    }
+    for (;;) {
+        size_t available = fillTo(1);
+        if (available == 0) {
+            meetEnd();
+            return;
+        }
+        const char* data = readData();
+        const char* lineFeed = static_cast<const char*>(std::memchr(data, '\n', available));
+        if (lineFeed != nullptr) {
+            consume(static_cast<size_t>(lineFeed - data) + 1);
+            return;
+        }
+        consume(available);
+    }
+}
+
+int ProfileFile::restIsBlank() {
+    if (stream() == nullptr) {
+        return 1;
+    }
+    for (;;) {
+        size_t available = fillTo(1);
+        if (available == 0) {
+            return !isCutShort() && !std::ferror(stream());
+        }
+        const char* data = readData();
+        for (size_t i = 0; i < available; ++i) {
+            char c = data[i];
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+                continue;
+            }
+            if (c == 0x1A && i + 1 == available && atSourceEnd()) {
+                continue;
+            }
+            return 0;
+        }
+        consume(available);
+    }
 }
 
 // Text mode on writing: every line feed goes out as carriage return and line

@@ -41,6 +41,13 @@ class ProfileFile : public TextFile {
     // The character directly after the first separator, a line feed when the
     // line ends there, 0 without a separator.
     signed char readChar(char separator);
+    // Passes over the next line whole, as a labelled read takes it, without
+    // looking at it.
+    void skipLine();
+    // 1 when nothing but blanks, tabs and line ends is left up to the end of
+    // the file (a final Ctrl-Z being no character); reads what it looks at. 0
+    // also when the reading stopped at its limit or failed.
+    int restIsBlank();
 
     void writeLine(const char* text);
     // An absent text is written as NULL.

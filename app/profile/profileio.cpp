@@ -51,33 +51,116 @@ class KeptText {
     size_t capacity_;
 };
 
+// A profile is the user's list of programs, some hundreds of bytes an entry;
+// a file larger than this is read this far and counts as read in part.
+const size_t PROFILE_LIMIT = 64 * 1024 * 1024;
+
+// How much of a file a reading of it took in.
+enum ProfileRead {
+    READ_WHOLE,  // everything up to the end line, and only blanks after it
+    READ_PART,   // more after the end line, a read error, or the limit met
+};
+
+// A read error leaves the end-of-file indicator clear; it ends the reading
+// just the same, and so does the limit.
+int atEndOfFile(ProfileFile& file) {
+    return std::feof(file.stream()) || std::ferror(file.stream()) || file.isCutShort();
+}
+
+int isHeader(const char* line) {
+    return line != nullptr && std::strcmp(line, PROFILE_HEADER) == 0;
+}
+
+// The texts of an entry, copied at once because every read reuses the
+// file's buffer; their room is reused from one entry to the next.
+struct KeptTexts {
+    KeptText fileName;
+    KeptText directory;
+    KeptText parameters;
+    KeptText switchListText;
+    KeptText listBoxText;
+};
+
+// Reads the eight lines of an entry and appends it to the list.
+void readEntry(ProfileFile& file, EntryList& list, KeptTexts& kept) {
+    const char* fileName = kept.fileName.keep(file.readText(' '));
+    const char* directory = kept.directory.keep(file.readText(' '));
+    const char* parameters = kept.parameters.keep(file.readText(' '));
+    const char* switchListText = kept.switchListText.keep(file.readText(' '));
+    const char* listBoxText = kept.listBoxText.keep(file.readText(' '));
+    USHORT switchListLength = static_cast<USHORT>(file.readInt(' '));
+    USHORT sessionType = static_cast<USHORT>(file.readInt(' '));
+    signed char hotKey = file.readChar(' ');
+    list.add(fileName, directory, parameters, switchListText, switchListLength, listBoxText, 0, sessionType,
+             hotKey);
+}
+
+// Reads the entries that follow the header line in file order and appends
+// them to list; without a list, only finds where they end.
+int readEntries(ProfileFile& file, EntryList* list) {
+    KeptTexts kept;
+    for (;;) {
+        if (list == nullptr) {
+            // Only where the entries end matters: their eight lines are
+            // passed over as the labelled reads would take them.
+            for (int field = 0; field < 8; ++field) {
+                file.skipLine();
+            }
+        } else {
+            readEntry(file, *list, kept);
+        }
+
+        // The line after an entry is either the end line or a separator that
+        // may hold anything else. What follows the end line is never read as
+        // entries; a file that holds more there (a second block written by
+        // hand) has not been read whole.
+        const char* line = file.readLine();
+        if (std::strcmp(line, PROFILE_END) == 0) {
+            return file.restIsBlank() ? READ_WHOLE : READ_PART;
+        }
+        if (atEndOfFile(file)) {
+            return std::ferror(file.stream()) || file.isCutShort() ? READ_PART : READ_WHOLE;
+        }
+    }
+}
+
 // What lies at the profile's path before a save.
 enum FormerFile {
     FORMER_NONE,        // nothing
-    FORMER_PROFILE,     // a file that begins with the header line
+    FORMER_PROFILE,     // a profile read whole
     FORMER_EMPTY,       // an empty file, as a save of no entries leaves it
-    FORMER_OTHER,       // a file of any other contents
-    FORMER_UNREADABLE,  // a file that cannot be read
+    FORMER_OTHER,       // a file of any other contents, or a profile read in part
+    FORMER_UNREADABLE,  // a file that cannot be read, or no plain file
 };
 
 int formerFile(const char* path) {
     ProfileFile file(path, MODE_READ);
+    file.setReadLimit(PROFILE_LIMIT);
     if (!file.open()) {
-        return errno == ENOENT ? FORMER_NONE : FORMER_UNREADABLE;
+        return file.isMissing() ? FORMER_NONE : FORMER_UNREADABLE;
     }
     const char* line = file.readLine();
     if (std::ferror(file.stream())) {
         return FORMER_UNREADABLE;
     }
-    if (std::strcmp(line, PROFILE_HEADER) == 0) {
-        return FORMER_PROFILE;
+    if (!isHeader(line)) {
+        return line[0] == '\0' && std::feof(file.stream()) ? FORMER_EMPTY : FORMER_OTHER;
     }
-    return line[0] == '\0' && std::feof(file.stream()) ? FORMER_EMPTY : FORMER_OTHER;
+    int read = readEntries(file, nullptr);
+    if (std::ferror(file.stream())) {
+        return FORMER_UNREADABLE;
+    }
+    return read == READ_WHOLE ? FORMER_PROFILE : FORMER_OTHER;
 }
 
 // Keeps the file at path, byte for byte, as path.bak beside it. 1 when the
-// copy is safely on the disk.
+// copy is safely on the disk. Only a plain file is copied, and only the bytes
+// it held when it was opened.
 int keepBackup(const char* path) {
+    FILE* from = nullptr;
+    if (PmOpenPlainFile(path, &from) != NO_ERROR) {
+        return 0;
+    }
     size_t length = std::strlen(path);
     char* backupPath = new char[length + sizeof ".bak"];
     std::memcpy(backupPath, path, length);
@@ -86,69 +169,45 @@ int keepBackup(const char* path) {
     APIRET rc = PmOpenReplacement(backupPath, &backup);
     delete[] backupPath;
     if (rc != NO_ERROR) {
+        std::fclose(from);
         return 0;
     }
-    FILE* from = std::fopen(path, "rb");
-    if (from == nullptr) {
-        PmDiscardReplacement(backup);
-        return 0;
+    int copied = 1;
+    long size = std::fseek(from, 0, SEEK_END) == 0 ? std::ftell(from) : -1;
+    if (size < 0 || std::fseek(from, 0, SEEK_SET) != 0) {
+        copied = 0;
     }
     char block[16384];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, from)) > 0) {
-        std::fwrite(block, 1, got, backup);
+    for (long left = size; copied && left > 0;) {
+        size_t want = left < static_cast<long>(sizeof block) ? static_cast<size_t>(left) : sizeof block;
+        size_t got = std::fread(block, 1, want, from);
+        if (got == 0 || std::fwrite(block, 1, got, backup) != got) {
+            copied = 0;
+        }
+        left -= static_cast<long>(got);
     }
-    int readFailed = std::ferror(from);
     std::fclose(from);
-    if (readFailed) {
+    if (!copied) {
         PmDiscardReplacement(backup);
         return 0;
     }
     return PmCommitReplacement(backup) == NO_ERROR ? 1 : 0;
 }
 
-// A read error leaves the end-of-file indicator clear; it ends the load just
-// the same.
-int atEndOfFile(ProfileFile& file) {
-    return std::feof(file.stream()) || std::ferror(file.stream());
-}
-
 }  // namespace
 
 int EntryList::loadProfile(const char* path) {
+    profilePartlyRead = 0;
     ProfileFile file(path, MODE_READ);
+    file.setReadLimit(PROFILE_LIMIT);
     if (!file.open()) {
         return 0;
     }
-    const char* line = file.readLine();
-    if (line == nullptr || std::strcmp(line, PROFILE_HEADER) != 0) {
+    if (!isHeader(file.readLine())) {
         return 0;
     }
-    KeptText keptFileName;
-    KeptText keptDirectory;
-    KeptText keptParameters;
-    KeptText keptSwitchListText;
-    KeptText keptListBoxText;
-    for (;;) {
-        // Every read reuses the file's buffer, so each text is copied at once.
-        const char* fileName = keptFileName.keep(file.readText(' '));
-        const char* directory = keptDirectory.keep(file.readText(' '));
-        const char* parameters = keptParameters.keep(file.readText(' '));
-        const char* switchListText = keptSwitchListText.keep(file.readText(' '));
-        const char* listBoxText = keptListBoxText.keep(file.readText(' '));
-        USHORT switchListLength = static_cast<USHORT>(file.readInt(' '));
-        USHORT sessionType = static_cast<USHORT>(file.readInt(' '));
-        signed char hotKey = file.readChar(' ');
-        add(fileName, directory, parameters, switchListText, switchListLength, listBoxText, 0, sessionType,
-            hotKey);
-
-        // The line after an entry is either the end line or a separator that
-        // may hold anything else.
-        line = file.readLine();
-        if (std::strcmp(line, PROFILE_END) == 0 || atEndOfFile(file)) {
-            return 1;
-        }
-    }
+    profilePartlyRead = readEntries(file, this) == READ_PART;
+    return 1;
 }
 
 int EntryList::saveProfile(const char* path, int includeFirst) {
@@ -172,9 +231,9 @@ int EntryList::saveProfile(const char* path, int includeFirst) {
         }
         moveNext();
     }
-    // A file that is not a profile is one this run could not load: it is
-    // kept beside before it is replaced, and one that cannot be read, and so
-    // not kept, is not replaced either.
+    // A file that is not a profile, or not one read whole, is one this run
+    // could not load: it is kept beside before it is replaced, and one that
+    // cannot be read, and so not kept, is not replaced either.
     if (former == FORMER_UNREADABLE || (former == FORMER_OTHER && !keepBackup(path))) {
         return 0;
     }

@@ -21,6 +21,10 @@ TextFile::TextFile()
       name_(nullptr),
       mode_(0),
       replacing_(0),
+      missing_(0),
+      readLimit_(0),
+      readTotal_(0),
+      cutShort_(0),
       readBuffer_(nullptr),
       readPos_(0),
       readEnd_(0),
@@ -39,9 +43,13 @@ int TextFile::open() {
     if (file_ != nullptr || name_ == nullptr) {
         return 0;
     }
+    missing_ = 0;
     if (mode_ == MODE_READ) {
-        file_ = std::fopen(name_, "rb");
-        if (file_ != nullptr) {
+        APIRET rc = PmOpenPlainFile(name_, &file_);
+        if (rc != NO_ERROR) {
+            file_ = nullptr;
+            missing_ = rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND;
+        } else {
             // The blocks are read straight into this object's buffer.
             std::setvbuf(file_, nullptr, _IONBF, 0);
         }
@@ -117,8 +125,22 @@ size_t TextFile::fillTo(size_t wanted) {
     readEnd_ = available;
     while (readEnd_ < wanted && !sourceEnded_) {
         size_t room = kReadBlock - readEnd_;
+        if (readLimit_ != 0 && room > readLimit_ - readTotal_) {
+            room = readLimit_ - readTotal_;
+            if (room == 0) {
+                // The limit: whether anything is left is seen by one byte.
+                sourceEnded_ = 1;
+                int c = std::getc(file_);
+                cutShort_ = c != EOF;
+                if (c == EOF && !std::ferror(file_)) {
+                    std::clearerr(file_);
+                }
+                break;
+            }
+        }
         size_t got = std::fread(readBuffer_ + readEnd_, 1, room, file_);
         readEnd_ += got;
+        readTotal_ += got;
         if (got < room) {
             // The end, or a read error, which ends the reading as well. The
             // end-of-file indicator belongs to the read that takes the last
@@ -133,12 +155,17 @@ size_t TextFile::fillTo(size_t wanted) {
 }
 
 void TextFile::meetEnd() {
-    if (file_ == nullptr || std::ferror(file_)) {
+    if (file_ == nullptr || std::ferror(file_) || cutShort_) {
         return;
     }
     int c = std::getc(file_);
     if (c != EOF) {
+        if (readLimit_ != 0 && readTotal_ >= readLimit_) {
+            cutShort_ = 1;
+            return;
+        }
         // The file grew since it was read to its end: read on.
+        ++readTotal_;
         readPos_ = 0;
         readEnd_ = 1;
         readBuffer_[0] = static_cast<char>(c);

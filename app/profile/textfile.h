@@ -7,6 +7,10 @@
 // end-of-file indicator as a byte-wise reader would leave it: set only by the
 // read that meets the end (meetEnd).
 //
+// Only a plain file is ever read: a FIFO or a device in its place is not
+// opened (it could block the program or never end), and counts as a file that
+// cannot be read.
+//
 // A profile must never be lost to a failed save, so besides open() the class
 // can write a replacement: openReplacement() prepares new contents for the
 // named file without touching it, and commitReplacement() puts them in its
@@ -33,8 +37,16 @@ class TextFile {
 
     // 1 when the file is open: for reading with MODE_READ, created or emptied
     // for writing with MODE_WRITE. Any other mode, no name, or a stream that is
-    // already open gives 0 without touching the file system.
+    // already open gives 0 without touching the file system. MODE_READ opens
+    // only a plain file.
     int open();
+    // 1 when the last open failed because the file is not there.
+    int isMissing() const { return missing_; }
+    // Reading stops after limit bytes, as if the file ended there; 0, the
+    // default, reads the whole file.
+    void setReadLimit(size_t limit) { readLimit_ = limit; }
+    // 1 when the reading stopped at the limit with more of the file left.
+    int isCutShort() const { return cutShort_; }
     // Closes the stream, if one is open, after writing out what is still
     // held; an uncommitted replacement is dropped.
     void close();
@@ -90,6 +102,11 @@ class TextFile {
     char* name_;
     SHORT mode_;
     int replacing_;  // the stream holds an uncommitted replacement
+    int missing_;
+
+    size_t readLimit_;
+    size_t readTotal_;  // bytes taken from the stream so far
+    int cutShort_;
 
     char* readBuffer_;
     size_t readPos_;

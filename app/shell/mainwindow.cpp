@@ -5,6 +5,7 @@
 // while a box is open is handled at once and moves the list's cursor.
 #include "mainwindow.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "commands.h"
@@ -40,7 +41,15 @@ MRESULT createClient(HWND hwnd) {
     // The program's own entry: always row 0, never launched from the list,
     // changed, deleted or saved; its hot key brings the program to the front.
     entryList->add(nullptr, nullptr, nullptr, HKL_TITLE, 10, HKL_TITLE, 0, 0, 'K');
-    entryList->loadProfile(profilePath);
+    // A profile that holds more than its entries' block (a second block
+    // written by hand) loads only that block. Its user learns here why the
+    // rest is missing, and the next save keeps the file beside.
+    if (entryList->loadProfile(profilePath) && entryList->profileReadInPart()) {
+        std::fprintf(stderr,
+                     "HKL: only the first part of the profile %s was read; the next save keeps the whole "
+                     "file as %s.bak\n",
+                     profilePath, profilePath);
+    }
 
     listFilled = FALSE;
     WinSendMsg(hwnd, UM_REFRESH_LIST, MPVOID, MPVOID);

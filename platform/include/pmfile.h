@@ -1,5 +1,6 @@
-// File services beside the C runtime's streams: removing a file, and replacing
-// one in a single step so that a failed write never costs its former contents.
+// File services beside the C runtime's streams: opening a file for reading
+// only when it is a plain file, removing a file, and replacing one in a single
+// step so that a failed write never costs its former contents.
 //
 // Names are host paths, taken as the C runtime's fopen takes them, so that a
 // stream opened with fopen and these calls always mean the same file.
@@ -16,6 +17,13 @@
 #define ERROR_DISK_FULL 112
 
 PM_BEGIN_DECLS
+
+// Opens a stream (*ppf, binary, close-on-exec) for reading pszFile, only when
+// it is a plain file (a symbolic link followed). The open never waits: a FIFO,
+// a device, a socket or a folder in its place is refused with
+// ERROR_ACCESS_DENIED, without opening a device. ERROR_FILE_NOT_FOUND or
+// ERROR_PATH_NOT_FOUND when it is not there.
+PMAPI APIRET PmOpenPlainFile(PCSZ pszFile, FILE** ppf);
 
 // Removes a file and makes the removal durable. ERROR_FILE_NOT_FOUND when it
 // is not there, ERROR_PATH_NOT_FOUND when a folder on the way is a file, and

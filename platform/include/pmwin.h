@@ -488,6 +488,9 @@ PMAPI HWND WinQueryCapture(HWND hwndDesktop);
 PMAPI BOOL WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
 PMAPI HWND WinQueryActiveWindow(HWND hwndDesktop);
 PMAPI LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
+// The state of a key: 0x0001 while VK_CAPSLOCK's lock is on. Which keys are
+// held down is not followed (0x8000 is never set).
+PMAPI LONG WinGetKeyState(HWND hwndDesktop, LONG vkey);
 
 // ---------------------------------------------------------------------------
 // Presentation parameters

@@ -2,7 +2,8 @@
 // the bytes, the load must end without fault; what it appended must be what a
 // second, plain reading of the format below finds in the same bytes; and it
 // must come back unchanged when saved and loaded again: a profile the program
-// writes loads back as written.
+// writes loads back as written. Saved over the input, the input is kept
+// beside exactly when the load left part of it unread.
 //
 // The plain reading is written for this target alone and shares no code with
 // the loader: the whole file is turned into characters first (text mode),
@@ -269,6 +270,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (snapshotOf(again) != entries) {
         fail("the saved profile loads back different entries");
+    }
+
+    // Saved over the file itself, the file is kept beside exactly when the
+    // load did not read it whole: the save's own pass over the former file
+    // must find the entries' end where the load found it.
+    if (list.saveProfile(input.c_str(), 0) != 1) {
+        fail("saving over the loaded file failed");
+    }
+    if (std::filesystem::exists(folder.file("HKL.DAT.bak")) != (list.profileReadInPart() != 0)) {
+        fail("the save and the load disagree on whether the file was read whole");
     }
     return 0;
 }

@@ -53,12 +53,19 @@ PM_DRIVER_API void setProgramPath(const std::string& path);
 // --- keyboard --------------------------------------------------------------------
 // Modifiers are KC_SHIFT, KC_CTRL and KC_ALT.
 
-// Presses and releases a key that types ch (Shift follows from ch).
+// Caps Lock as the keyboard's light shows it (WinGetKeyState's VK_CAPSLOCK);
+// pressing VK_CAPSLOCK turns it over. resetDesktop turns it off.
+PM_DRIVER_API void setCapsLock(bool on);
+PM_DRIVER_API bool capsLock();
+// Presses and releases a key that types ch (Shift follows from ch, and from
+// Caps Lock, on when capsLock is true or the keyboard's is on).
 PM_DRIVER_API void pressChar(char ch, USHORT modifiers = 0, bool capsLock = false);
 // Presses and releases a key without a character: VK_TAB, VK_ESC, VK_F1, ...
 PM_DRIVER_API void pressVirtualKey(USHORT vk, USHORT modifiers = 0);
-// Holds a character key down for count key-down messages, then releases it.
+// Holds a key down for count key-down messages (the first a press, each
+// later one a repeat, with KC_PREVDOWN), then releases it.
 PM_DRIVER_API void holdChar(char ch, USHORT modifiers, int count);
+PM_DRIVER_API void holdVirtualKey(USHORT vk, USHORT modifiers, int count);
 // Types text, one key press per character.
 PM_DRIVER_API void typeText(const std::string& text);
 // Delivers one raw WM_CHAR as the keyboard would.
@@ -135,6 +142,9 @@ struct ShownText {
     LONG mnemonic = -1;
 };
 PM_DRIVER_API ShownText shownText(HWND control);
+// A check box's or radio button's check state (0, 1, or 2 for a three-state
+// box's third); -1 for a window that is neither.
+PM_DRIVER_API int buttonCheck(HWND button);
 // The resource id of the bitmap or icon that a static shows; 0 when it shows
 // none (also when the resource it names does not exist).
 PM_DRIVER_API ULONG shownImage(HWND control);

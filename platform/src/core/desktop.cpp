@@ -481,6 +481,7 @@ SwitchItem* Desktop::switchItem(HSWITCH hswitch) {
 }
 
 void Desktop::reset() {
+    capsLock_ = false;
     // Destroy what is left from the top-level windows down, so that their
     // procedures see WM_DESTROY as usual.
     for (;;) {

@@ -141,6 +141,13 @@ class Desktop {
     void setHookKeys(const HookKeySet& keys);
     HookKeySet hookKeys() const { return hookKeys_.current(); }
 
+    // --- keyboard ----------------------------------------------------------------------
+    // Whether Caps Lock is on, as the keyboard shows it: the presenter that
+    // reads the host's keyboard (or the driver, the headless desktop's) keeps
+    // it; any thread may ask.
+    bool capsLock() const { return capsLock_.load(std::memory_order_relaxed); }
+    void setCapsLock(bool on) { capsLock_.store(on, std::memory_order_relaxed); }
+
     // --- switch list ------------------------------------------------------------------
     HSWITCH addSwitchItem(SwitchItem item);
     bool removeSwitchItem(HSWITCH hswitch);
@@ -183,6 +190,8 @@ class Desktop {
     HWND capture_ = NULLHANDLE;
 
     HookChain hooks_;
+
+    std::atomic<bool> capsLock_{false};
 
     std::vector<SwitchItem> switchList_;
     HSWITCH nextSwitch_ = 0x00030001;

@@ -95,20 +95,48 @@ std::unique_ptr<presenter::Presenter> replacePresenter(std::unique_ptr<presenter
     return desktop().setPresenter(std::move(presenter));
 }
 
+void setCapsLock(bool on) {
+    desktop().setCapsLock(on);
+}
+
+bool capsLock() {
+    return desktop().capsLock();
+}
+
 void pressChar(char ch, USHORT modifiers, bool capsLock) {
-    press(core::keyForChar(ch, modifiers, capsLock));
+    press(core::keyForChar(ch, modifiers, capsLock || desktop().capsLock()));
 }
 
 void pressVirtualKey(USHORT vk, USHORT modifiers) {
-    press(core::keyForVirtualKey(vk, modifiers));
+    core::KeyEvent down = core::keyForVirtualKey(vk, modifiers);
+    if (vk == VK_CAPSLOCK) {
+        // The press turns the lock over; its messages show the lock as it
+        // now stands.
+        desktop().setCapsLock(!desktop().capsLock());
+        if (desktop().capsLock()) {
+            down.flags |= KC_TOGGLE;
+        }
+    }
+    press(down);
 }
 
-void holdChar(char ch, USHORT modifiers, int count) {
-    core::KeyEvent down = core::keyForChar(ch, modifiers);
+namespace {
+
+void hold(const core::KeyEvent& down, int count) {
     for (int n = 1; n <= count; ++n) {
         core::deliverKey(core::repeatOf(down, n));
     }
     core::deliverKey(core::keyUpOf(down));
+}
+
+}  // namespace
+
+void holdChar(char ch, USHORT modifiers, int count) {
+    hold(core::keyForChar(ch, modifiers, desktop().capsLock()), count);
+}
+
+void holdVirtualKey(USHORT vk, USHORT modifiers, int count) {
+    hold(core::keyForVirtualKey(vk, modifiers), count);
 }
 
 void typeText(const std::string& text) {
@@ -329,6 +357,24 @@ ShownText shownText(HWND control) {
         shown.text = windowText(control);
     }
     return ShownText{shown.text, shown.mnemonic};
+}
+
+int buttonCheck(HWND button) {
+    core::Window* w = desktop().find(button);
+    if (w == nullptr || !w->isClass(WC_BUTTON)) {
+        return -1;
+    }
+    switch (w->style & BS_PRIMARYSTYLES) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            return SHORT1FROMMR(WinSendMsg(button, BM_QUERYCHECK, MPVOID, MPVOID));
+        default:
+            return -1;
+    }
 }
 
 ULONG shownImage(HWND control) {

@@ -36,8 +36,8 @@ std::string configFilePath(std::string_view fileName) {
     return joinPath(configFolder(), fileName);
 }
 
-std::optional<std::string> readConfigFile(std::string_view fileName) {
-    return readTextFile(configFilePath(fileName));
+std::optional<std::string> readConfigFile(std::string_view fileName, size_t limit) {
+    return readTextFile(configFilePath(fileName), limit);
 }
 
 std::vector<std::string> settingLines(std::string_view text) {

@@ -5,6 +5,7 @@
 // while the program runs takes effect at the next call.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,13 @@ std::optional<std::string> configVariable(std::string_view name);
 std::string configFolder();
 // The path of a file in the configuration folder.
 std::string configFilePath(std::string_view fileName);
-// The content of a file in the configuration folder; none when it is missing.
-std::optional<std::string> readConfigFile(std::string_view fileName);
+// Settings files are a few lines; more than this is not read.
+inline constexpr size_t kConfigFileLimit = 64 * 1024;
+
+// The content of a file in the configuration folder, at most limit bytes of
+// it, cut at a line end (readTextFile); none when it is missing or is no
+// regular file.
+std::optional<std::string> readConfigFile(std::string_view fileName, size_t limit = kConfigFileLimit);
 
 // The lines of a configuration file that carry settings: each trimmed of
 // blanks, without empty lines and without comment lines (first non-blank '#').

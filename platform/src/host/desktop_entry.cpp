@@ -15,6 +15,8 @@ namespace pm::host {
 namespace {
 
 constexpr const char* kGroup = "Desktop Entry";
+// Desktop files with their translations run to some tens of kilobytes.
+constexpr size_t kDesktopEntryLimit = 1024 * 1024;
 
 using KeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_unref)>;
 
@@ -64,7 +66,7 @@ std::optional<std::string> findDesktopFile(std::string_view id) {
 }
 
 std::optional<DesktopEntry> loadDesktopEntry(const std::string& file) {
-    auto text = readTextFile(file);
+    auto text = readTextFile(file, kDesktopEntryLimit);
     if (!text) {
         return std::nullopt;
     }

@@ -10,15 +10,47 @@
 
 namespace pm::host {
 
-std::optional<std::string> readTextFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int openRegularFile(const std::string& path) {
+    // Looked at before the open, so that no device is opened (some act on
+    // it), and again after it, in case the file was swapped meanwhile.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EACCES;
+        return -1;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    // A regular file never blocks; the flag is dropped so that the stream
+    // made on the descriptor behaves as any other.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+std::optional<std::string> readTextFile(const std::string& path, size_t limit) {
+    int fd = openRegularFile(path);
     if (fd < 0) {
         return std::nullopt;
     }
     std::string text;
     char buffer[4096];
+    bool longer = false;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // One byte past the limit tells a file that is longer.
+        size_t room = limit + 1 - text.size();
+        ssize_t n = ::read(fd, buffer, room < sizeof buffer ? room : sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -30,8 +62,16 @@ std::optional<std::string> readTextFile(const std::string& path) {
             break;
         }
         text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > limit) {
+            longer = true;
+            break;
+        }
     }
     ::close(fd);
+    if (longer) {
+        size_t lastLineEnd = text.rfind('\n', limit - 1);
+        text.resize(lastLineEnd == std::string::npos || limit == 0 ? 0 : lastLineEnd + 1);
+    }
     return text;
 }
 

@@ -1,15 +1,27 @@
 // Small file-system helpers of the host services. Every descriptor they open
 // is close-on-exec, so no started program inherits one of ours.
+//
+// Files are only ever read when they are regular files: a FIFO or a device
+// in a file's place would block the open or the read, or never end.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pm::host {
 
-// The whole content of a file; none when it cannot be read.
-std::optional<std::string> readTextFile(const std::string& path);
+// A descriptor for reading path (a symbolic link followed), only when it is a
+// regular file; -1 with errno otherwise: ENOENT or ENOTDIR when it is not
+// there, EACCES for a FIFO, a device, a socket or a folder. The open never
+// waits, and a device is not even opened.
+int openRegularFile(const std::string& path);
+
+// The content of a regular file, at most limit bytes of it: a longer file is
+// read up to its last line end within the limit, so that no line is cut. None
+// when it cannot be read or is no regular file.
+std::optional<std::string> readTextFile(const std::string& path, size_t limit);
 
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);

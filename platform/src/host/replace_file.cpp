@@ -8,12 +8,14 @@
 // that are gone are removed by the next replacement in that folder. A folder
 // that refuses new files, and a file with other hard links, are rewritten in
 // place instead: the new contents are kept aside in memory until the commit,
-// so that only the commit itself can leave the file half written.
+// so that only the commit itself can leave the file half written, and the
+// commit takes the room on the disk before it writes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -220,30 +222,67 @@ APIRET linkUnnamed(int fd, const std::string& target, std::string& name) {
     return ERROR_ACCESS_DENIED;
 }
 
-// Writes the contents of the memory file from over the file to: truncated,
-// written and synced.
+// Takes the room that size bytes of the file need before anything of it is
+// written, so that a full disk is met while the file still holds its former
+// contents. The blocks are taken past the end without changing the file's
+// length. Where the file system cannot reserve, its free room must hold what
+// the file grows by. False, with errno, when the room is not there.
+bool reserveRoom(int fd, off_t size) {
+    if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false;
+    }
+    struct stat st {};
+    struct statvfs vfs {};
+    if (::fstat(fd, &st) != 0 || ::fstatvfs(fd, &vfs) != 0) {
+        return false;
+    }
+    // One block more, for the last one that the growth begins in.
+    const unsigned long long growth =
+        size > st.st_size ? static_cast<unsigned long long>(size - st.st_size) + vfs.f_bsize : 0;
+    if (growth > static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+// Writes the contents of the memory file from over the file to: the room
+// reserved first, then the new bytes written in one go over the former ones,
+// the rest of a longer former file cut off, and all of it synced. A failure
+// before the write leaves the former contents whole.
 APIRET writeOver(int from, int to) {
     const off_t size = ::lseek(from, 0, SEEK_END);
-    if (size < 0 || ::ftruncate(to, 0) != 0) {
+    if (size < 0 || !reserveRoom(to, size)) {
         return fileErrorFrom(errno);
     }
-    char block[65536];
-    for (off_t at = 0; at < size;) {
-        ssize_t got = ::pread(from, block, sizeof block, at);
-        if (got <= 0) {
-            return got == 0 ? ERROR_WRITE_FAULT : fileErrorFrom(errno);
+    if (size > 0) {
+        void* mapped = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, from, 0);
+        if (mapped == MAP_FAILED) {
+            return fileErrorFrom(errno);
         }
-        for (ssize_t put = 0; put < got;) {
-            ssize_t n = ::pwrite(to, block + put, static_cast<size_t>(got - put), at + put);
+        const char* bytes = static_cast<const char*>(mapped);
+        APIRET rc = NO_ERROR;
+        for (off_t at = 0; at < size;) {
+            ssize_t n = ::pwrite(to, bytes + at, static_cast<size_t>(size - at), at);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n <= 0) {
-                return n == 0 ? ERROR_WRITE_FAULT : fileErrorFrom(errno);
+                rc = n == 0 ? ERROR_WRITE_FAULT : fileErrorFrom(errno);
+                break;
             }
-            put += n;
+            at += n;
         }
-        at += got;
+        ::munmap(mapped, static_cast<size_t>(size));
+        if (rc != NO_ERROR) {
+            return rc;
+        }
+    }
+    if (::ftruncate(to, size) != 0) {
+        return fileErrorFrom(errno);
     }
     return ::fsync(to) == 0 ? NO_ERROR : fileErrorFrom(errno);
 }
@@ -296,9 +335,17 @@ APIRET PmOpenReplacement(PCSZ pszFile, FILE** ppf) {
     }
     if (fd < 0) {
         // The folder takes no new file, but the file itself may be written.
-        pending = Pending{Kind::InPlace, target, {}, ::open(target.c_str(), O_WRONLY | O_CLOEXEC)};
+        pending = Pending{
+            Kind::InPlace, target, {}, ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
         if (pending.targetFd < 0) {
             return fileErrorFrom(errno);
+        }
+        // Still the regular file that was looked at: never write into a FIFO
+        // or a device that took its place.
+        struct stat opened {};
+        if (::fstat(pending.targetFd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(pending.targetFd);
+            return ERROR_ACCESS_DENIED;
         }
         fd = ::memfd_create("replacement", MFD_CLOEXEC);
         if (fd < 0) {

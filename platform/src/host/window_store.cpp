@@ -101,7 +101,7 @@ std::string formatPlacement(const StoredPlacement& placement) {
 }
 
 std::optional<StoredPlacement> loadPlacement(std::string_view application, std::string_view key) {
-    std::optional<std::string> text = readConfigFile(kWindowStoreFile);
+    std::optional<std::string> text = readConfigFile(kWindowStoreFile, kWindowStoreLimit);
     if (!text) {
         return std::nullopt;
     }
@@ -122,7 +122,7 @@ bool storePlacement(std::string_view application, std::string_view key, const St
     std::string contents;
     bool replaced = false;
     std::string fields = formatPlacement(placement);
-    if (std::optional<std::string> text = readConfigFile(kWindowStoreFile)) {
+    if (std::optional<std::string> text = readConfigFile(kWindowStoreFile, kWindowStoreLimit)) {
         for (const Record& record : readRecords(*text)) {
             bool same = record.application == application && record.key == key;
             if (same && replaced) {

@@ -9,6 +9,7 @@
 // records. A record that is cut short or does not read as one is not there.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ struct StoredPlacement {
 };
 
 inline constexpr std::string_view kWindowStoreFile = "windowpos";
+// A record takes some 40 bytes besides its names: room for about a hundred.
+// A longer file is read this far, and a store keeps only what was read.
+inline constexpr size_t kWindowStoreLimit = 4096;
 
 // False when the names cannot be stored (empty, or holding a tab or a line
 // end) or the file cannot be written; the former records are then kept.

@@ -28,6 +28,7 @@ std::unique_ptr<Presenter> headlessWithScript(const char* scriptName) {
     auto headless = std::make_unique<Headless>(Headless::screenFromEnvironment());
     if (scriptName != nullptr && *scriptName != '\0') {
         std::shared_ptr<script::Runner> runner = script::loadScript(scriptName);
+        headless->setRefuseSystemHook(runner->refusesSystemHook());
         headless->setInputSource([runner](core::MessageQueue& queue) { return runner->onWait(queue); });
         headless->setStallHandler([runner] { runner->onStall(); });
     }

@@ -61,10 +61,11 @@ class ProfileSave : public ::testing::Test {
     std::string backup() const { return folder.file("HKL.DAT.bak"); }
 
     // The entries that the program would start with from the profile.
-    std::vector<Fields> loaded() const {
+    std::vector<Fields> loaded() const { return loaded(profile()); }
+    static std::vector<Fields> loaded(const std::string& path) {
         EntryList fresh(0, 0, kListBoxId);
         addFields(fresh, kBuiltIn);
-        fresh.loadProfile(profile().c_str());
+        fresh.loadProfile(path.c_str());
         return entriesOf(fresh);
     }
 
@@ -135,6 +136,56 @@ TEST_F(ProfileSave, AFileThatIsNotAProfileIsKeptBesideBeforeItIsReplaced) {
         started.deleteCurrent();
         ASSERT_EQ(started.saveProfile(path.c_str(), 0), 1);
         EXPECT_EQ(readBytes(here.file("HKL.DAT.bak")), c.bytes);
+    }
+}
+
+// What follows the end line decides whether the file was read whole: blanks
+// and line ends are nothing, anything else (a second block written by hand,
+// a stray word) is part of the file that the load did not take in. Such a
+// file is kept beside before the first save replaces it, and left as it is
+// by a save with nothing to write.
+TEST_F(ProfileSave, AProfileWithMoreAfterItsEndLineIsKeptBesideBeforeItIsReplaced) {
+    const std::string block = kWorkedExample;
+    struct Case {
+        const char* what;
+        std::string after;
+        bool partly;
+    };
+    const Case cases[] = {
+        {"nothing", "", false},
+        {"blanks, tabs and line ends", " \t\r\n\r\n\f", false},
+        {"a final Ctrl-Z", "\r\n\x1a", false},
+        {"a second block", "\r\n" + block, true},
+        {"a word", "\r\nnotes", true},
+        {"a zero byte", std::string("\r\n\0", 3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder here;
+        const std::string path = here.file("HKL.DAT");
+        const std::string former = block + c.after;
+        writeBytes(path, former);
+        EntryList started(0, 0, kListBoxId);
+        addFields(started, kBuiltIn);
+        ASSERT_EQ(started.loadProfile(path.c_str()), 1);
+        EXPECT_EQ(entriesOf(started), (std::vector<Fields>{kBuiltIn, kClock, kCommandWindow}));
+        EXPECT_EQ(started.profileReadInPart(), c.partly ? 1 : 0);
+
+        // Nothing to write: a file read in part is not ours to empty.
+        EntryList builtInOnly(0, 0, kListBoxId);
+        addFields(builtInOnly, kBuiltIn);
+        ASSERT_EQ(builtInOnly.saveProfile(path.c_str(), 0), 1);
+        EXPECT_EQ(readBytes(path), c.partly ? former : "");
+        writeBytes(path, former);
+
+        started.deleteCurrent();
+        ASSERT_EQ(started.saveProfile(path.c_str(), 0), 1);
+        EXPECT_EQ(loaded(path), (std::vector<Fields>{kBuiltIn, kClock}));
+        if (c.partly) {
+            EXPECT_EQ(readBytes(here.file("HKL.DAT.bak")), former);
+        } else {
+            EXPECT_EQ(here.names(), std::vector<std::string>{"HKL.DAT"});
+        }
     }
 }
 

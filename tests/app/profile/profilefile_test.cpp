@@ -3,8 +3,10 @@
 #include "profilefile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -384,6 +386,54 @@ TEST_F(LineFile, KeepsItsOwnCopyOfTheName) {
     file->writeLine("kept");
     delete file;
     EXPECT_EQ(readBytes(path()), "kept\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A limited reading ends at its limit as at the end of the file, and tells
+// a file that goes on from one that ends right there.
+TEST(LineFileLimit, ReadingStopsAtTheLimitAndTellsWhetherMoreWasLeft) {
+    TempFolder folder;
+    const std::string path = folder.file("FILE.TXT");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int cut;
+    };
+    const Case cases[] = {{"more than the limit", "abc\ndef\n", 1}, {"exactly the limit", "abc\n", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path, c.bytes);
+        ProfileFile file(path.c_str(), MODE_READ);
+        file.setReadLimit(4);
+        ASSERT_EQ(file.open(), 1);
+        EXPECT_EQ(textOf(file.readLine()), Text("abc"));
+        EXPECT_EQ(textOf(file.readLine()), Text(""));
+        EXPECT_EQ(file.isCutShort(), c.cut);
+        // The end of a file that ends there is met as without a limit.
+        EXPECT_EQ(std::feof(file.stream()) != 0, c.cut == 0);
+    }
+}
+
+// Only a plain file is opened for reading; a FIFO (whose open would wait for
+// a writer) or a device counts as a file that cannot be read, and a missing
+// file is told apart.
+TEST(LineFileOpen, OpensOnlyAPlainFileForReading) {
+    TempFolder folder;
+    ASSERT_EQ(mkfifo(folder.file("FIFO").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", folder.file("ZERO"));
+    struct Case {
+        const char* name;
+        int missing;
+    };
+    for (const Case& c : {Case{"FIFO", 0}, Case{"ZERO", 0}, Case{"MISSING", 1}}) {
+        SCOPED_TRACE(c.name);
+        ProfileFile file(folder.file(c.name).c_str(), MODE_READ);
+        EXPECT_EQ(file.open(), 0);
+        EXPECT_EQ(file.isMissing(), c.missing);
+    }
 }
 
 }  // namespace

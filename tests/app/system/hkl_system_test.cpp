@@ -132,6 +132,8 @@ TEST(FirstStart, TwoEntriesDefinedInTheDialogAreSavedAndComeBackAtTheNextStart) 
         expect text 206 "OS/2 Window"
         expect text 207 "11"
         expect text 222 "W"
+        expect checked "OS/2 Window"
+        expect unchecked "Presentation Manager"
         press Esc
         expect window "Quintelbarrow" active
     )");
@@ -235,6 +237,75 @@ TEST(HotKey, AnUndefinedKeyShowsTheNoticeAndStartsNothing) {
         expect started none
         press x in "Terminal"
         expect keys "Terminal" "x"
+    )");
+    EXPECT_RAN(result);
+}
+
+// A hot key typed as a capital answers with Caps Lock off and on (Ctrl+Shift
+// then types the lower-case letter); one typed in lower case only to the
+// lower-case letter, which Ctrl+Shift types with Caps Lock on.
+TEST(HotKey, ACapitalAnswersWithAndWithoutCapsLockALowerCaseLetterOnlyWithIt) {
+    ProgramFolder program;
+    testsupport::writeFile(program.profile(),
+                           "HKL BEGIN PROFILE\r\n"
+                           "Filename: /bin/true\r\nDirectory: NULL\r\nParameters: NULL\r\n"
+                           "Switch_List_Text: Editor\r\nList_Box_Text: Editor\r\nSwitch_List_Length: 6\r\n"
+                           "Session_Type: 3\r\nHot_Key: E\r\n\r\n"
+                           "Filename: /bin/true\r\nDirectory: NULL\r\nParameters: NULL\r\n"
+                           "Switch_List_Text: Mail\r\nList_Box_Text: Mail\r\nSwitch_List_Length: 4\r\n"
+                           "Session_Type: 3\r\nHot_Key: m\r\n"
+                           "HKL END PROFILE\r\n");
+    RunResult result = program.run(R"(
+        host "Editor - notes.txt"
+        host "Mail"
+        host "Terminal"
+        press Ctrl+Shift+E in "Terminal"
+        expect window "Editor - notes.txt" active
+        press Ctrl+Shift+M in "Terminal"
+        expect message "Quintelbarrow - Notice" "The key combination you pressed is not defined."
+        answer "Ok"
+
+        capslock on
+        press Ctrl+Shift+E in "Terminal"
+        expect window "Editor - notes.txt" active
+        press Ctrl+Shift+M in "Terminal"
+        expect window "Mail" active
+        expect started none
+        expect keys "Terminal" ""
+    )");
+    EXPECT_RAN(result);
+}
+
+// Held down, a hot key starts its program once, however often the key
+// repeats; an undefined one shows one notice for all its repeats.
+TEST(HotKey, AHeldKeyStartsItsProgramOnceAndShowsOneNotice) {
+    ProgramFolder program;
+    testsupport::writeFile(program.profile(), launchProfile(program.scratch()));
+    RunResult result = program.run(R"(
+        host "Terminal"
+        hold Ctrl+Shift+F repeats 8 in "Terminal"
+        expect started "/bin/true" args dir "/tmp"
+        expect started none
+        hold Ctrl+Shift+Q repeats 8 in "Terminal"
+        expect message "Quintelbarrow - Notice" "The key combination you pressed is not defined."
+        answer "Ok"
+        expect window "Quintelbarrow - Notice" gone
+        expect started none
+        expect keys "Terminal" ""
+    )");
+    EXPECT_RAN(result);
+}
+
+// Another program holds the system-wide keys: the program says so and ends
+// normally, with status 0.
+TEST(Start, AHookThatCannotBeTakenIsReportedAndTheProgramEnds) {
+    ProgramFolder program;
+    RunResult result = program.run(R"(
+        refuse hook
+        expect message "Fatal Error!" "Hooking the system input queue failed - exiting..."
+        answer "Ok"
+        end close
+        expect exit 0
     )");
     EXPECT_RAN(result);
 }

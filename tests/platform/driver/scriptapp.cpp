@@ -3,12 +3,14 @@
 // notice box, a session start and an input hook, so that every command of
 // the script language has something real to work on.
 //
-// File/Details... opens a dialog whose text, on Ok, becomes a new row;
+// File/Details... opens a dialog whose text, on Ok, becomes a new row (and
+// which holds two radio buttons and a check box);
 // File/Notice shows a box; File/Start starts PgmName $SCRIPTAPP_PROGRAM with
 // the parameters one "two words"; File/Quit closes the window. Enter or a
 // double click on a row retitles the frame "Script Test - row". A right
 // click on the pad adds the row "right". Ctrl+Shift+letter anywhere is
-// caught by the input hook and adds the row "hot letter". The program ends
+// caught by the input hook and adds the row "hot letter" (or, when the hook
+// cannot be set, the row "no hook" is there from the start). The program ends
 // with $SCRIPTAPP_EXIT (default 0); with $SCRIPTAPP_KEEP_OPEN set, its window
 // refuses to close.
 #include <cstdlib>
@@ -46,6 +48,11 @@ constexpr DLGITEMDEF kDetailsItems[] = {
     {WC_ENTRYFIELD, kDetailsField, "", 10, 40, 100, 8, WS_VISIBLE | WS_TABSTOP, nullptr, 0},
     {WC_BUTTON, DID_OK, "~Ok", 10, 10, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT, nullptr, 0},
     {WC_BUTTON, DID_CANCEL, "Cancel", 60, 10, 40, 14, WS_VISIBLE | WS_TABSTOP, nullptr, 0},
+    {WC_BUTTON, 502, "~Red", 10, 27, 30, 10, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, nullptr,
+     0},
+    {WC_BUTTON, 503, "Blue", 45, 27, 30, 10, WS_VISIBLE | BS_AUTORADIOBUTTON, nullptr, 0},
+    {WC_BUTTON, 504, "Loud", 80, 27, 40, 10, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, nullptr,
+     0},
 };
 constexpr DLGTEMPLATEDEF kDetails{kDetailsDialog,
                                   "Details",
@@ -58,7 +65,7 @@ constexpr DLGTEMPLATEDEF kDetails{kDetailsDialog,
                                   nullptr,
                                   0,
                                   kDetailsItems,
-                                  3};
+                                  6};
 
 constexpr DLGITEMDEF kNoticeItems[] = {
     {WC_STATIC, kNoticeText, "Something happened.", 10, 40, 100, 8, WS_VISIBLE | SS_TEXT, nullptr, 0},
@@ -204,7 +211,9 @@ int main() {
                                 &gClient);
     WinSetWindowPos(gFrame, NULLHANDLE, 100, 100, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(gClient, kListBox));
-    WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hotKeyHook), NULLHANDLE);
+    if (!WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hotKeyHook), NULLHANDLE)) {
+        addRow(gClient, "no hook");
+    }
 
     QMSG qmsg;
     while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {

@@ -314,6 +314,7 @@ TEST_F(Replace, AReadOnlyFileIsNotReplaced) {
 // Exit codes of the children below that are not APIRET values.
 const int kOpenFailed = 70;
 const int kCommitSucceeded = 71;
+const int kFileDamaged = 72;
 
 TEST_F(Replace, AWriteThatDoesNotReachTheDiskLeavesTheFormerFileAndNothingBeside) {
     // The file size limit makes writes fail part way (EFBIG) as on a full
@@ -429,6 +430,61 @@ TEST_F(Replace, AFileThatCannotBeReplacedByARenameIsRewrittenInPlace) {
             EXPECT_EQ(readFile(d / "other-name"), "new contents");
         }
         EXPECT_EQ(contents(d.path()).size(), c.hardLink ? 2u : 1u) << "something was left beside";
+    }
+}
+
+// A rewrite in place on a disk with no room left: contents that need more
+// room than the former file holds are refused before anything of the file is
+// written over; contents that fit in its room are written.
+TEST_F(Replace, AnInPlaceRewriteOnAFullDiskTakesItsRoomBeforeItWrites) {
+    const std::string former(64 * 1024, 'o');
+    struct Case {
+        const char* what;
+        size_t bytes;
+        int expected;
+    };
+    const Case cases[] = {{"longer than the former", 3 * 64 * 1024, ERROR_DISK_FULL},
+                          {"shorter than the former", 1000, kCommitSucceeded}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        const std::string file = d / "HKL.DAT";
+        int result = inChild([&] {
+            if (!testsupport::privateMounts() ||
+                mount("tmpfs", d.path().c_str(), "tmpfs", 0, "size=256k") != 0) {
+                return kCannotSetUp;
+            }
+            writeFile(file, former);
+            int fd = open((d / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            std::vector<char> block(4096, 'f');
+            while (write(fd, block.data(), block.size()) > 0) {
+            }
+            while (write(fd, block.data(), 1) > 0) {
+            }
+            close(fd);
+            int rc = testsupport::asUnprivilegedOwner(d.path(), [&] {
+                fs::permissions(d.path(), fs::perms::owner_read | fs::perms::owner_exec);
+                Replacement r = openReplacement(file);
+                if (r.rc != NO_ERROR) {
+                    return kOpenFailed;
+                }
+                std::string bytes(c.bytes, 'n');
+                std::fwrite(bytes.data(), 1, bytes.size(), r.stream);
+                APIRET commit = PmCommitReplacement(r.stream);
+                return commit == NO_ERROR ? kCommitSucceeded : static_cast<int>(commit);
+            });
+            if (rc == kCannotSetUp) {
+                return rc;
+            }
+            // A failed rewrite leaves the former contents, a done one the new.
+            const std::string now = readFile(file);
+            const bool whole = now == (rc == kCommitSucceeded ? std::string(c.bytes, 'n') : former);
+            return whole ? rc : kFileDamaged;
+        });
+        if (result == kCannotSetUp) {
+            GTEST_SKIP() << "cannot mount a small tmpfs (needs root in a private mount namespace)";
+        }
+        EXPECT_EQ(result, c.expected);
     }
 }
 
@@ -574,6 +630,48 @@ TEST(DosDelete, AFileInAReadOnlyFolderStays) {
     }
     EXPECT_EQ(result, ERROR_ACCESS_DENIED);
     EXPECT_EQ(readFile(d / "file"), "text");
+}
+
+}  // namespace
+
+namespace {
+
+// What a user's machine may hold in a file's place: only a plain file is
+// opened, and a FIFO with no writer, a device or a folder is refused at once
+// instead of blocking the open or never ending the read.
+TEST(PmOpenPlainFile, OpensOnlyAPlainFileAndNeverWaits) {
+    TempDir d;
+    writeFile(d / "plain", "contents");
+    fs::create_symlink(d / "plain", d / "link");
+    ASSERT_EQ(mkfifo((d / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", d / "zero");
+    fs::create_directory(d / "folder");
+    struct Case {
+        const char* name;
+        APIRET expected;
+    };
+    const Case cases[] = {{"plain", NO_ERROR},
+                          {"link", NO_ERROR},
+                          {"missing", ERROR_FILE_NOT_FOUND},
+                          {"plain/below", ERROR_PATH_NOT_FOUND},
+                          {"fifo", ERROR_ACCESS_DENIED},
+                          {"zero", ERROR_ACCESS_DENIED},
+                          {"folder", ERROR_ACCESS_DENIED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE* stream = reinterpret_cast<FILE*>(1);
+        EXPECT_EQ(PmOpenPlainFile((d / c.name).c_str(), &stream), c.expected);
+        if (c.expected != NO_ERROR) {
+            EXPECT_EQ(stream, nullptr);
+            continue;
+        }
+        ASSERT_NE(stream, nullptr);
+        char text[16] = {};
+        EXPECT_EQ(std::fread(text, 1, sizeof text, stream), 8u);
+        EXPECT_STREQ(text, "contents");
+        EXPECT_TRUE(fcntl(fileno(stream), F_GETFD) & FD_CLOEXEC);
+        std::fclose(stream);
+    }
 }
 
 }  // namespace

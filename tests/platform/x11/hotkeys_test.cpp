@@ -225,10 +225,16 @@ TEST_F(HotKeys, CapsLockAndNumLockDoNotHideAHotKey) {
     client().key("Num_Lock");
     client().key("ctrl+shift+d");
     ASSERT_TRUE(pumpUntil([] { return !notified.empty(); }));
-    // With Caps Lock the letter comes small, as the platform's keyboard gives it.
+    // With Caps Lock the letter comes small, as the platform's keyboard gives
+    // it, and the program can ask for the lock.
     EXPECT_EQ(LONGFROMMP(notified[0].mp2), ULONG{'d'});
+    EXPECT_EQ(WinGetKeyState(HWND_DESKTOP, VK_CAPSLOCK) & 0x0001, 0x0001);
     client().key("Caps_Lock");
     client().key("Num_Lock");
+    client().key("ctrl+shift+d");
+    ASSERT_TRUE(pumpUntil([] { return notified.size() >= 2; }));
+    EXPECT_EQ(LONGFROMMP(notified[1].mp2), ULONG{'D'});
+    EXPECT_EQ(WinGetKeyState(HWND_DESKTOP, VK_CAPSLOCK), 0);
 }
 
 // Num Lock moved to another modifier (as some layouts have it): the grabs

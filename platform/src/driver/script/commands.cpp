@@ -164,6 +164,16 @@ void bringToFront(HWND hwnd) {
     }
 }
 
+// The character a letter key types in a combination: its case follows
+// Shift, turned over by Caps Lock, as on the keys. A key named alone is the
+// character wanted, whatever keys type it.
+char letterOfCombination(const KeySpec& k) {
+    bool upper = ((k.modifiers & KC_SHIFT) != 0) != driver::capsLock();
+    return upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(k.ch)))
+                 : static_cast<char>(std::tolower(static_cast<unsigned char>(k.ch)));
+}
+
+// Presses a key, or holds it down for repeats (Op::Hold).
 Outcome press(const Command& c) {
     if (c.in) {
         HWND hwnd = driver::findWindow(*c.in);
@@ -173,12 +183,28 @@ Outcome press(const Command& c) {
         bringToFront(hwnd);
     }
     const KeySpec& k = c.key;
+    const bool held = c.op == Op::Hold;
+    const int downs = static_cast<int>(c.number) + 1;
     if (k.vk != 0) {
-        driver::pressVirtualKey(k.vk, k.modifiers);
-    } else if (std::isalpha(static_cast<unsigned char>(k.ch))) {
-        driver::pressChar(k.ch, static_cast<USHORT>(k.modifiers & ~KC_SHIFT));
+        if (held) {
+            driver::holdVirtualKey(k.vk, k.modifiers, downs);
+        } else {
+            driver::pressVirtualKey(k.vk, k.modifiers);
+        }
+        return done();
+    }
+    char ch = k.ch;
+    USHORT modifiers = k.modifiers;
+    if (std::isalpha(static_cast<unsigned char>(ch))) {
+        if (modifiers != 0) {
+            ch = letterOfCombination(k);
+        }
+        modifiers = static_cast<USHORT>(modifiers & ~KC_SHIFT);  // the letter's case gives Shift
+    }
+    if (held) {
+        driver::holdChar(ch, modifiers, downs);
     } else {
-        driver::pressChar(k.ch, k.modifiers);
+        driver::pressChar(ch, modifiers);
     }
     return done();
 }
@@ -536,6 +562,48 @@ Outcome expectKeys(const Command& c) {
                : failed("the keys " + inQuotes(wanted) + " in " + inQuotes(c.text), inQuotes(typed));
 }
 
+Outcome expectCapsLock(const Command& c) {
+    bool on = driver::capsLock();
+    auto state = [](bool b) { return std::string(b ? "on" : "off"); };
+    return on == c.on ? done() : failed("Caps Lock " + state(c.on), "Caps Lock is " + state(on));
+}
+
+// The check boxes and radio buttons in a window that are checked, by text.
+std::vector<std::string> checkedButtons(HWND root) {
+    std::vector<std::string> checked;
+    findDescendant(root, [&](HWND h) {
+        if (driver::buttonCheck(h) == 1) {
+            checked.push_back(withoutTilde(driver::windowText(h)));
+        }
+        return false;
+    });
+    return checked;
+}
+
+Outcome expectChecked(const Command& c) {
+    Place place = placeOf(c);
+    if (place.failure) {
+        return *place.failure;
+    }
+    const Target& t = c.target;
+    HWND button = t.byNumber ? controlById(place.hwnd, t.number) : controlByText(place.hwnd, t.text);
+    std::string what = controlName(t);
+    if (button == NULLHANDLE) {
+        return failed(what + " in " + titleOf(place.hwnd), "there is none\n" + windowTree());
+    }
+    int check = driver::buttonCheck(button);
+    if (check < 0) {
+        return failed(what + " to be a check box or radio button",
+                      "it is a window of the class " + inQuotes(driver::className(button)));
+    }
+    if ((check == 1) == c.on) {
+        return done();
+    }
+    std::string seen = check == 2 ? "it is in its third state" : c.on ? "it is not checked" : "it is checked";
+    return failed(what + (c.on ? " checked" : " not checked"),
+                  seen + "; checked in " + titleOf(place.hwnd) + ": " + joined(checkedButtons(place.hwnd)));
+}
+
 // --- output ------------------------------------------------------------------------
 
 Outcome snapshot(const Command& c) {
@@ -578,6 +646,7 @@ Outcome dump(const Command& c) {
 Outcome runCommand(const Command& c, RunState& state) {
     switch (c.op) {
         case Op::Press:
+        case Op::Hold:
             return press(c);
         case Op::Type:
             return type(c);
@@ -601,6 +670,13 @@ Outcome runCommand(const Command& c, RunState& state) {
         case Op::Appear:
             driver::appearOnStart(c.texts.front(), c.text, static_cast<ULONG>(c.number));
             return done();
+        case Op::CapsLock:
+            driver::setCapsLock(c.on);
+            return done();
+        case Op::ExpectCapsLock:
+            return expectCapsLock(c);
+        case Op::ExpectChecked:
+            return expectChecked(c);
         case Op::ExpectWindow:
             return expectWindow(c);
         case Op::ExpectText:

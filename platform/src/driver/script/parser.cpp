@@ -219,6 +219,60 @@ void optionalIn(Reader& r, Command& c) {
     }
 }
 
+// A key as press and hold take it: a word, or one character quoted.
+KeySpec parseKeyArgument(Reader& r) {
+    if (r.peekString()) {
+        std::string ch = r.string("a key");
+        if (ch.size() != 1) {
+            throw Failure("a quoted key is one character; use type for text");
+        }
+        KeySpec key;
+        key.ch = ch[0];
+        return key;
+    }
+    return parseKey(r.word("a key"));
+}
+
+bool parseOnOff(Reader& r, std::string_view command) {
+    if (r.takeWord("on")) {
+        return true;
+    }
+    if (r.takeWord("off")) {
+        return false;
+    }
+    throw Failure("expected on or off after " + std::string(command));
+}
+
+// A key held down long enough to repeat: its press, as many repeats as the
+// keyboard sends, and its release, as one step.
+constexpr long kMaxRepeats = 1000;
+
+void parseHold(Reader& r, Command& c) {
+    c.op = Op::Hold;
+    c.key = parseKeyArgument(r);
+    if (!r.takeWord("repeats")) {
+        throw Failure("expected repeats N after the key (how many repeats the held key sends)");
+    }
+    c.number = r.number("the number of repeats");
+    if (c.number > kMaxRepeats) {
+        throw Failure("a key is held for " + std::to_string(kMaxRepeats) + " repeats at most");
+    }
+    optionalIn(r, c);
+}
+
+// expect checked / unchecked: a check box or radio button, by id or text.
+void parseChecked(Reader& r, Command& c, bool checked) {
+    c.op = Op::ExpectChecked;
+    c.on = checked;
+    if (r.peekString()) {
+        c.target.text = r.string("the button's text");
+    } else {
+        c.target.byNumber = true;
+        c.target.number = r.number("the button's id or its text");
+    }
+    optionalIn(r, c);
+}
+
 Target parseTarget(Reader& r) {
     Target t;
     std::string kind = lower(r.word("what to click: window, control or row"));
@@ -311,12 +365,18 @@ void parseExpect(Reader& r, Command& c) {
         c.op = Op::ExpectKeys;
         c.text = r.string("the host window's title");
         c.texts.push_back(r.string("the characters that reached it"));
+    } else if (what == "capslock") {
+        c.op = Op::ExpectCapsLock;
+        c.on = parseOnOff(r, "expect capslock");
+    } else if (what == "checked" || what == "unchecked") {
+        parseChecked(r, c, what == "checked");
     } else if (what == "exit") {
         c.op = Op::ExpectExit;
         c.number = r.number("the exit status");
     } else {
         throw Failure("unknown expectation '" + quoted(what) +
-                      "' (window, text, rows, selected, message, started, opened, file, keys, exit)");
+                      "' (window, text, rows, selected, checked, unchecked, message, started, opened, file, "
+                      "keys, capslock, exit)");
     }
 }
 
@@ -333,16 +393,13 @@ Command parseCommand(const Line& line) {
     std::string verb = lower(first.text);
     if (verb == "press") {
         c.op = Op::Press;
-        if (r.peekString()) {
-            std::string ch = r.string("a key");
-            if (ch.size() != 1) {
-                throw Failure("a quoted key is one character; use type for text");
-            }
-            c.key.ch = ch[0];
-        } else {
-            c.key = parseKey(r.word("a key"));
-        }
+        c.key = parseKeyArgument(r);
         optionalIn(r, c);
+    } else if (verb == "hold") {
+        parseHold(r, c);
+    } else if (verb == "capslock") {
+        c.op = Op::CapsLock;
+        c.on = parseOnOff(r, "capslock");
     } else if (verb == "type") {
         c.op = Op::Type;
         c.text = r.string("the text to type");
@@ -402,10 +459,10 @@ Command parseCommand(const Line& line) {
             c.text = r.string("the file to write");
         }
     } else {
-        throw Failure(
-            "unknown command '" + quoted(first.text) +
-            "' (press, type, click, doubleclick, rightclick, choose, answer, close, wait, host, appear, "
-            "expect, snapshot, dump, end)");
+        throw Failure("unknown command '" + quoted(first.text) +
+                      "' (press, hold, type, click, doubleclick, rightclick, choose, answer, close, wait, "
+                      "host, appear, "
+                      "capslock, refuse hook, expect, snapshot, dump, end)");
     }
     r.finish();
     return c;
@@ -416,6 +473,7 @@ Command parseCommand(const Line& line) {
 bool isInput(Op op) {
     switch (op) {
         case Op::Press:
+        case Op::Hold:
         case Op::Type:
         case Op::Click:
         case Op::DoubleClick:
@@ -439,8 +497,30 @@ ParseResult parseScript(std::string_view text, std::string name) {
         result.error = ScriptError{line, std::move(message)};
         return result;
     };
+    bool firstLine = true;
     for (const Line& line : lexed.lines) {
         const Token& first = line.tokens.front();
+        bool isFirst = firstLine;
+        firstLine = false;
+        if (first.kind == Token::Kind::Word && lower(first.text) == "refuse") {
+            // Another program holds the system-wide keys before this one
+            // starts, so the line stands before everything else.
+            Reader r(line);
+            try {
+                if (!r.takeWord("hook")) {
+                    throw Failure("expected hook after refuse (refuse hook)");
+                }
+                r.finish();
+            } catch (const Failure& f) {
+                return fail(line.number, f.message());
+            }
+            if (!isFirst) {
+                return fail(line.number,
+                            "refuse hook holds from the program's start, so it is the script's first line");
+            }
+            result.script.hookRefused = true;
+            continue;
+        }
         if (first.kind == Token::Kind::Word && lower(first.text) == "end") {
             if (ended) {
                 return fail(line.number, "the script has one end line at most");

@@ -88,7 +88,7 @@ void Runner::fail(int line, const std::string& source, const Outcome& outcome) {
                          (scriptError ? "script error: " : "failed: ") + linesCut(shown) + "\n";
     report += "  expected: " + linesCut(outcome.expected) + "\n";
     report += "  seen:     " + linesCut(outcome.seen) + "\n";
-    report += windowTree();
+    report += linesCut(windowTree());
     std::fputs(report.c_str(), stderr);
     endProcess(scriptError ? kScriptErrorStatus : kFailedStatus);
 }
@@ -150,7 +150,7 @@ void Runner::onStall() {
     std::string where = next_ < script_.body.size() ? "line " + std::to_string(script_.body[next_].line)
                                                     : "the end of the script";
     std::string report = script_.name + ": failed: the program waits for input that will never come (at " +
-                         where + "); ending it\n" + windowTree();
+                         where + "); ending it\n" + linesCut(windowTree());
     std::fputs(report.c_str(), stderr);
 }
 

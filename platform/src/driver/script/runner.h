@@ -41,6 +41,8 @@ class Runner {
     void onStall();
     // The process ends with this status (from the program's return or exit).
     void onExit(int status);
+    // The script says that another program holds the system-wide keys.
+    bool refusesSystemHook() const { return script_.hookRefused; }
 
   private:
     bool end(core::MessageQueue& queue);

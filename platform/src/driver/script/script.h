@@ -22,9 +22,11 @@ enum class Op {
     Answer,
     Close,
     Wait,
+    Hold,
     // the world
     Host,
     Appear,
+    CapsLock,
     // expectations
     ExpectWindow,
     ExpectText,
@@ -35,6 +37,8 @@ enum class Op {
     ExpectOpened,
     ExpectFile,
     ExpectKeys,
+    ExpectCapsLock,
+    ExpectChecked,
     ExpectExit,
     // output
     Snapshot,
@@ -75,11 +79,13 @@ struct Command {
     long number = 0;                 // milliseconds, exit status, pid, row
     bool none = false;               // expect started none, expect selected none, expect file missing
     bool hidden = false;             // host ... hidden
+    bool on = false;                 // capslock on, expect capslock on, expect checked (not unchecked)
     WindowState state = WindowState::Shown;
 };
 
 struct Script {
     std::string name;              // the file name, or "-" for standard input
+    bool hookRefused = false;      // the desktop refuses the system hook from the program's start
     std::vector<Command> body;     // runs while the program waits for input
     EndMode end = EndMode::Close;  // how the program is ended after the body
     int endLine = 0;               // the end line, 0 when the default applies

@@ -61,6 +61,9 @@ void describe(HWND hwnd, int depth, std::string& out) {
     if (hwnd == driver::focusWindow()) {
         line += " focus";
     }
+    if (int check = driver::buttonCheck(hwnd); check > 0) {
+        line += check == 1 ? " checked" : " indeterminate";
+    }
     if (kind == "listbox") {
         std::vector<std::string> rows = driver::listBoxRows(hwnd);
         line += " rows";

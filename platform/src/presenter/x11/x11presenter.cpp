@@ -443,12 +443,19 @@ void X11Presenter::allowFrozen(int mode) {
     XFlush(connection_->display());
 }
 
+void X11Presenter::noteLockState(unsigned state) {
+    // The server's Lock modifier is the Caps Lock light as the key found it,
+    // which WinGetKeyState answers with.
+    core::desktop().setCapsLock((state & LockMask) != 0);
+}
+
 void X11Presenter::onGrabbedKey(const XKeyEvent& event) {
     lastUserTime_ = event.time;
     frozen_ = true;
     frozenTime_ = event.time;
     HandlingInput input(static_cast<ULONG>(event.time));
     const bool repeat = held_.press(event.keycode);
+    noteLockState(event.state);
     core::KeyEvent key = keyEventFor(lookupKeySym(connection_->display(), event.keycode, event.state),
                                      event.keycode, event.state, false, repeat);
     ::Window fc = focusedClient();
@@ -497,6 +504,7 @@ void X11Presenter::onKey(const XKeyEvent& event, bool release) {
     } else {
         repeat = held_.press(event.keycode);
     }
+    noteLockState(event.state);
     core::KeyEvent key = keyEventFor(lookupKeySym(connection_->display(), event.keycode, event.state),
                                      event.keycode, event.state, release, repeat);
     core::deliverKey(key);

@@ -78,6 +78,7 @@ class X11Presenter : public Presenter {
     bool handlePending(int* handled = nullptr);
     void handle(XEvent& event);
     void onGrabbedKey(const XKeyEvent& event);
+    void noteLockState(unsigned state);
     void onKey(const XKeyEvent& event, bool release);
     // Hands on the keys typed ahead, each once the program has dealt with
     // the one before.
