@@ -251,26 +251,13 @@ TEST_F(OptionsTest, NextWithASingleMatchingWindowStaysAndARepeatNeverMovesOn) {
 // --hotkey from a real second process, while this program runs.
 class HotKeyOptionTest : public OptionsTest {
   protected:
-    void SetUp() override {
-        OptionsTest::SetUp();
-        char pattern[] = "/tmp/hkl-runtime-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        runtime = pattern;
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("XDG_RUNTIME_DIR");
-        std::filesystem::remove_all(runtime);
-        OptionsTest::TearDown();
-    }
     testsupport::RunResult secondStart(const std::vector<std::string>& arguments) const {
         testsupport::ScriptRun run;
         run.program = programFolder + "/HKL";
         run.arguments = arguments;
-        run.environment = {{"XDG_RUNTIME_DIR", runtime}, {"PMLINUX_CONFIG_HOME", configFolder}};
+        run.environment = {{"XDG_RUNTIME_DIR", runtimeFolder}, {"PMLINUX_CONFIG_HOME", configFolder}};
         return testsupport::runScripted(run);
     }
-    std::string runtime;
 };
 
 TEST_F(HotKeyOptionTest, ASecondStartActsAsIfTheKeyHadBeenPressedAndEndsWithZero) {

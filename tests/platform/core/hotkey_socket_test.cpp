@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "pm/driver.h"
+#include "presenter/presenter.h"
 #include "testdesktop.h"
 
 namespace {
@@ -192,6 +194,48 @@ TEST_F(HotKeySocketTest, ARuntimeFolderThatIsNotTheUsersAloneIsNotUsedAndNoneAtA
     EXPECT_EQ(PmSendHotKey('C'), static_cast<APIRET>(ERROR_PATH_NOT_FOUND));
     setenv("XDG_RUNTIME_DIR", "relative/path", 1);
     EXPECT_EQ(PmSendHotKey('C'), static_cast<APIRET>(ERROR_PATH_NOT_FOUND));
+}
+
+// A presenter of a display's session, whose keys it always gets (as a
+// compositor that binds keys for whoever asks would give them).
+class DisplayPresenter : public pm::presenter::Presenter {
+  public:
+    std::string hotKeySession() const override { return "wayland-test-0"; }
+    bool installSystemHook() override {
+        ++installs;
+        return true;
+    }
+    void releaseSystemHook() override { ++releases; }
+    int installs = 0;
+    int releases = 0;
+};
+
+TEST_F(HotKeySocketTest, OnADisplayALiveProgramListeningForTheSessionFailsTheHookAsTakenKeysDo) {
+    auto owned = std::make_unique<DisplayPresenter>();
+    DisplayPresenter* display = owned.get();
+    auto saved = pm::driver::replacePresenter(std::move(owned));
+    const std::string path = runtime + "/pmlinux/hotkey-wayland-test-0";
+
+    setHook();
+    EXPECT_TRUE(fs::exists(path)) << "the display's own socket";
+    releaseHook();
+
+    // Another program of the session listens there.
+    fs::create_directories(runtime + "/pmlinux");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    int live = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(live, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(live, 1), 0);
+    EXPECT_FALSE(WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(takeKeys), NULLHANDLE));
+    EXPECT_EQ(display->installs, 2);
+    EXPECT_EQ(display->releases, 2) << "the keys taken for the refused hook are given back";
+    EXPECT_TRUE(fs::exists(path)) << "the other program's socket stays";
+    ::close(live);
+
+    pm::driver::resetDesktop();
+    pm::driver::replacePresenter(std::move(saved));
 }
 
 // Senders on several threads while the program's thread retrieves: every key

@@ -30,21 +30,13 @@ class HklOptionsOnX11 : public HklOnX11 {
         ASSERT_GE(fd, 0);
         ::close(fd);
         log = logName;
-        char runtimeName[] = "/tmp/hkl-runtime-XXXXXX";
-        ASSERT_NE(::mkdtemp(runtimeName), nullptr);
-        runtime = runtimeName;
     }
-    void TearDown() override {
-        ::unlink(log.c_str());
-        std::filesystem::remove_all(runtime);
-    }
+    void TearDown() override { ::unlink(log.c_str()); }
 
     pid_t startHklWith(const testsupport::ProgramFolder& folder, const std::vector<std::string>& arguments) {
         std::vector<std::string> argv{folder.program().string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> env = folder.environment();
-        env.push_back("XDG_RUNTIME_DIR=" + runtime);
-        return server_->spawn(argv, env);
+        return server_->spawn(argv, folder.environment());
     }
     // Starts HKL and waits until its hook is set, ending in from.
     ::Window runningHkl(const testsupport::ProgramFolder& folder, const std::vector<std::string>& arguments,
@@ -88,7 +80,6 @@ class HklOptionsOnX11 : public HklOnX11 {
     }
 
     std::string log;
-    std::string runtime;
 };
 
 TEST_F(HklOptionsOnX11, EntriesModeLeavesOtherCtrlShiftKeysToTheFocusedProgramAndIsKeptOverARestart) {
@@ -215,9 +206,7 @@ TEST_F(HklOptionsOnX11, HotKeyFromASecondStartSwitchesToTheRunningProgramOrStart
     ASSERT_NE(runningHkl(folder, {}, beta, &pid), None);
 
     auto secondStart = [&](const std::string& key) {
-        std::vector<std::string> env = folder.environment();
-        env.push_back("XDG_RUNTIME_DIR=" + runtime);
-        pid_t second = server_->spawn({folder.program().string(), "--hotkey", key}, env);
+        pid_t second = server_->spawn({folder.program().string(), "--hotkey", key}, folder.environment());
         return server_->waitExit(second, 5s);
     };
     EXPECT_EQ(secondStart("A"), std::optional<int>(0));
