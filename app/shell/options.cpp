@@ -41,7 +41,8 @@ const char USAGE[] =
     "                   keys in a desktop's own shortcut settings.\n"
     "  --help           show this text.\n"
     "\n"
-    "--keys and --again are remembered for later starts.\n";
+    "--keys and --again are remembered for later starts, in the file settings\n"
+    "of the platform's configuration folder (~/.config/pmlinux by default).\n";
 
 struct Mode {
     const char* name;
