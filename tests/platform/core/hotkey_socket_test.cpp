@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,7 +201,8 @@ TEST_F(HotKeySocketTest, ARuntimeFolderThatIsNotTheUsersAloneIsNotUsedAndNoneAtA
 // compositor that binds keys for whoever asks would give them).
 class DisplayPresenter : public pm::presenter::Presenter {
   public:
-    std::string hotKeySession() const override { return "wayland-test-0"; }
+    explicit DisplayPresenter(std::string session = "wayland-test-0") : session_(std::move(session)) {}
+    std::string hotKeySession() const override { return session_; }
     bool installSystemHook() override {
         ++installs;
         return true;
@@ -208,6 +210,9 @@ class DisplayPresenter : public pm::presenter::Presenter {
     void releaseSystemHook() override { ++releases; }
     int installs = 0;
     int releases = 0;
+
+  private:
+    std::string session_;
 };
 
 TEST_F(HotKeySocketTest, OnADisplayALiveProgramListeningForTheSessionFailsTheHookAsTakenKeysDo) {
@@ -234,6 +239,44 @@ TEST_F(HotKeySocketTest, OnADisplayALiveProgramListeningForTheSessionFailsTheHoo
     EXPECT_TRUE(fs::exists(path)) << "the other program's socket stays";
     ::close(live);
 
+    pm::driver::resetDesktop();
+    pm::driver::replacePresenter(std::move(saved));
+}
+
+// A program on an X display of a Wayland session (through XWayland) is
+// found from the session's environment; one of another display is not.
+TEST_F(HotKeySocketTest, ASenderFindsTheProgramOfItsOwnDisplayAndNoOther) {
+    auto saved = pm::driver::replacePresenter(std::make_unique<DisplayPresenter>("x11-:42"));
+    auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> savedWayland = variable("WAYLAND_DISPLAY");
+    const std::optional<std::string> savedDisplay = variable("DISPLAY");
+    setHook();
+    unsetenv("PMLINUX_PRESENTER");
+    struct Environment {
+        const char* wayland;
+        const char* display;
+        APIRET expected;
+    };
+    for (const Environment& e :
+         {Environment{"wayland-9", ":42", NO_ERROR}, Environment{nullptr, ":42", NO_ERROR},
+          Environment{nullptr, ":43", ERROR_FILE_NOT_FOUND},
+          Environment{"wayland-9", nullptr, ERROR_FILE_NOT_FOUND}}) {
+        e.wayland != nullptr ? setenv("WAYLAND_DISPLAY", e.wayland, 1) : unsetenv("WAYLAND_DISPLAY");
+        e.display != nullptr ? setenv("DISPLAY", e.display, 1) : unsetenv("DISPLAY");
+        EXPECT_EQ(PmSendHotKey('A'), e.expected)
+            << (e.wayland ? e.wayland : "-") << " " << (e.display ? e.display : "-");
+    }
+    setenv("PMLINUX_PRESENTER", "headless", 1);
+    EXPECT_EQ(PmSendHotKey('A'), static_cast<APIRET>(ERROR_FILE_NOT_FOUND))
+        << "the headless desktop is another one";
+    savedWayland ? setenv("WAYLAND_DISPLAY", savedWayland->c_str(), 1) : unsetenv("WAYLAND_DISPLAY");
+    savedDisplay ? setenv("DISPLAY", savedDisplay->c_str(), 1) : unsetenv("DISPLAY");
+    retrieve();
+    EXPECT_EQ(gHooked.size(), 2u);
+    releaseHook();
     pm::driver::resetDesktop();
     pm::driver::replacePresenter(std::move(saved));
 }
