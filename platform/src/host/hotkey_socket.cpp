@@ -26,6 +26,7 @@ constexpr std::string_view kPrefix = "hotkey-";
 // answer: a stuck peer delays the next one by no more than that.
 constexpr int kPeerMilliseconds = 1000;
 constexpr int kSenderSeconds = 2;
+constexpr int kRetryMilliseconds = 100;
 // "hotkey C\n": the longest request there is.
 constexpr size_t kRequestLength = 9;
 
@@ -263,6 +264,12 @@ void HotKeyListener::run() {
         }
         int peer = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (peer < 0) {
+            if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) {
+                // Out of descriptors, say: the waiting peer stays, so wait a
+                // little (or for the end) instead of spinning on it.
+                pollfd stop{stopFd_, POLLIN, 0};
+                ::poll(&stop, 1, kRetryMilliseconds);
+            }
             continue;
         }
         serve(peer);
