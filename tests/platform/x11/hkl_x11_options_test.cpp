@@ -222,8 +222,13 @@ TEST_F(HklOptionsOnX11, HotKeyFromASecondStartSwitchesToTheRunningProgramOrStart
     EXPECT_EQ(server_->waitExit(secondPid, 5s), std::optional<int>(0));
     EXPECT_EQ(secondStart("A"), std::optional<int>(0)) << "the first one still listens";
 
+    // Ended by a signal, it may leave its socket behind: the next start
+    // replaces it.
     server_->stop(pid);
     EXPECT_EQ(secondStart("A"), std::optional<int>(1)) << "nobody runs any more";
+    ASSERT_NE(runningHkl(folder, {}, beta, &pid), None);
+    EXPECT_EQ(secondStart("A"), std::optional<int>(0));
+    EXPECT_TRUE(becomesActive(alpha));
 }
 
 }  // namespace
