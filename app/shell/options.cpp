@@ -155,9 +155,10 @@ void readOptions(int argc, char* argv[], Options* options) {
         return;
     }
     if (hotKey != nullptr) {
-        // A character a key types: one printable byte other than the blank.
+        // A character a key types: one printable ASCII character other than
+        // the blank (a letter of another script is more than one byte here).
         unsigned char c = static_cast<unsigned char>(hotKey[0]);
-        if (c <= ' ' || c == 0x7F || hotKey[1] != '\0') {
+        if (c <= ' ' || c >= 0x7F || hotKey[1] != '\0') {
             fail(options, HOTKEY_MISTAKE);
             return;
         }

@@ -130,7 +130,7 @@ std::vector<std::string> hotKeySessionsFromEnvironment() {
 
 bool isHotKeyCharacter(char key) {
     auto c = static_cast<unsigned char>(key);
-    return c > ' ' && c != 0x7F;
+    return c > ' ' && c < 0x7F;
 }
 
 HotKeyPath hotKeySocketPath(std::string_view session, bool create) {

@@ -42,7 +42,8 @@ struct HotKeyPath {
 };
 HotKeyPath hotKeySocketPath(std::string_view session, bool create);
 
-// Whether a key may be asked for: one printable byte other than the blank.
+// Whether a key may be asked for: a printable ASCII character other than the
+// blank.
 bool isHotKeyCharacter(char key);
 
 // The sending side: NO_ERROR once the running program took the request;

@@ -124,7 +124,7 @@ TEST_F(HotKeySocketTest, AKeyAskedForReachesTheHookAsCtrlShiftTypedOnceAndTheHoo
 
 TEST_F(HotKeySocketTest, WhatIsNotOnePrintableCharacterIsRefusedBeforeAnythingIsSent) {
     setHook();
-    for (char key : {'\0', ' ', '\n', '\x7f'}) {
+    for (char key : {'\0', ' ', '\n', '\x7f', '\x82'}) {
         EXPECT_EQ(PmSendHotKey(key), static_cast<APIRET>(ERROR_INVALID_PARAMETER)) << int(key);
     }
     retrieve();
