@@ -75,7 +75,11 @@ bool someoneListens(const sockaddr_un& address) {
     if (fd < 0) {
         return false;
     }
-    bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    // A listener whose queue is full answers late, but is there.
+    timeval timeout{kSenderSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+                errno == EAGAIN || errno == EWOULDBLOCK;
     ::close(fd);
     return live;
 }
