@@ -1,6 +1,8 @@
 // The start of HKL: from the moment the program is started (exec) to its
 // main window shown with the message queue idle, and its resident memory
-// then, on the headless desktop, with no profile and with 1,000 entries.
+// then, on the headless desktop, with no profile, with 1,000 entries, and
+// with no profile but a stored window size of 32000 x 32000 (as a record
+// from a screen that no longer is may hold).
 //
 // The program measured is HKL's own start-up, linked into this program: the
 // parent starts this program again as the child, which runs hklMain in a
@@ -129,22 +131,35 @@ int main(int argc, char** argv) {
     testsupport::ProgramFolder folder;
 
     std::printf("%-14s %10s %10s %10s %12s\n", "profile", "median ms", "min ms", "max ms", "RSS KiB");
-    for (int entries : {0, 1000}) {
+    struct Case {
+        const char* name;
+        int entries;
+        const char* stored;  // the window-position record, empty for none
+    };
+    const Case cases[] = {{"none", 0, ""},
+                          {"1,000 entries", 1000, ""},
+                          {"32000 x 32000", 0, "HKL\tWinSwp\t0 0 32000 32000 normal\n"}};
+    for (const Case& c : cases) {
         fs::remove(folder.profile());
-        if (entries > 0) {
-            folder.writeProfile(profileOf(entries));
+        if (c.entries > 0) {
+            folder.writeProfile(profileOf(c.entries));
         }
         std::vector<double> times;
         std::vector<long> rss;
         for (int i = 0; i < runs; ++i) {
+            // Each run stores its own position as it ends.
+            fs::remove(folder.config() / "windowpos");
+            if (*c.stored != '\0') {
+                std::ofstream(folder.config() / "windowpos", std::ios::binary) << c.stored;
+            }
             Sample s = runOnce(self, folder);
             times.push_back(s.milliseconds);
             rss.push_back(s.rssKilobytes);
         }
         std::sort(times.begin(), times.end());
         std::sort(rss.begin(), rss.end());
-        std::printf("%-14s %10.2f %10.2f %10.2f %12ld\n", entries == 0 ? "none" : "1,000 entries",
-                    times[times.size() / 2], times.front(), times.back(), rss[rss.size() / 2]);
+        std::printf("%-14s %10.2f %10.2f %10.2f %12ld\n", c.name, times[times.size() / 2], times.front(),
+                    times.back(), rss[rss.size() / 2]);
     }
     return 0;
 }

@@ -23,7 +23,8 @@ class Presenter;
 
 // Most calls work any presenter. Those that script time, idle actions and
 // the host's side (whenIdle, pendingIdleActions, advanceClock, after,
-// stalled, refuseSystemHook, hostKeys, appearOnStart, startedPrograms) need
+// stalled, refuseSystemHook, setMonitors, hostKeys, appearOnStart,
+// startedPrograms) need
 // the headless one;
 // under another presenter they end the process with a message on standard
 // error.
@@ -44,6 +45,16 @@ PM_DRIVER_API std::unique_ptr<presenter::Presenter> replacePresenter(
 // the system queue asks for: WinSetHook then fails, as it does for a second
 // program on a display whose keys are taken. resetDesktop grants them again.
 PM_DRIVER_API void refuseSystemHook(bool refuse);
+
+// The monitors of the headless screen, in the platform's coordinates: each
+// one's area and work area (less its panels), one of them the primary. An
+// empty list, as resetDesktop leaves it, is one monitor of the screen.
+struct MonitorArea {
+    RECTL area;
+    RECTL workArea;
+    bool primary = false;
+};
+PM_DRIVER_API void setMonitors(const std::vector<MonitorArea>& monitors);
 
 // Runs a program inside this process as if it were the executable at path:
 // modules are looked for in path's folder. An empty path goes back to the

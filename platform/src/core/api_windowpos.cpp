@@ -2,6 +2,7 @@
 // whether it is minimised or maximised, kept in the platform's store under an
 // application and a key (host/window_store.h).
 #include "core/desktop.h"
+#include "core/monitors.h"
 #include "host/window_store.h"
 #include "pmwp.h"
 
@@ -26,12 +27,25 @@ BOOL WinStoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd) {
 }
 
 BOOL WinRestoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd) {
-    if (desktop().find(hwnd) == nullptr || pszAppName == nullptr || pszKeyName == nullptr) {
+    Window* w = desktop().find(hwnd);
+    if (w == nullptr || pszAppName == nullptr || pszKeyName == nullptr) {
         return FALSE;
     }
     std::optional<StoredPlacement> placement = pm::host::loadPlacement(pszAppName, pszKeyName);
     if (!placement) {
         return FALSE;
+    }
+    // The screen may have changed since: a monitor unplugged, a smaller one,
+    // or a record no screen could hold. The window comes back on the monitor
+    // it was on, else the primary, and at a size that monitor holds; the
+    // record itself stays as it is until the next store.
+    if (w->parent == HWND_DESKTOP) {
+        const RECTL fitted = pm::core::fitRestored(placement->x, placement->y, placement->cx, placement->cy,
+                                                   pm::core::monitors(), pm::core::frameMinimumSize(*w));
+        placement->x = fitted.xLeft;
+        placement->y = fitted.yBottom;
+        placement->cx = fitted.xRight - fitted.xLeft;
+        placement->cy = fitted.yTop - fitted.yBottom;
     }
     // First the normal placement, shown; then the state on top of it, so that
     // a later restore from minimised or maximised comes back to it.

@@ -12,6 +12,7 @@
 
 #include "core/desktop.h"
 #include "core/lifecycle.h"
+#include "core/monitors.h"
 #include "dialogs/dialog.h"
 #include "dialogs/items.h"
 
@@ -118,6 +119,32 @@ HWND initialFocus(HWND dlg) {
     return dlg;
 }
 
+// A dialog on the desktop goes on its owner's monitor (the primary for a
+// dialog of the desktop's own): where the program placed it, unless that
+// reaches onto another monitor; then at the same place on the owner's
+// monitor as the program chose on the whole screen.
+void putOnOwnersMonitor(HWND dlg) {
+    auto& d = desktop();
+    Window* w = d.find(dlg);
+    if (w == nullptr || w->parent != HWND_DESKTOP) {
+        return;
+    }
+    const std::vector<pm::presenter::Monitor> monitors = pm::core::monitors();
+    const pm::presenter::Monitor* monitor = nullptr;
+    Window* owner = d.find(d.topLevelOf(w->owner));
+    if (owner != nullptr && owner->parent == HWND_DESKTOP) {
+        monitor = &pm::core::monitorOf(RECTL{owner->x, owner->y, owner->x + owner->cx, owner->y + owner->cy},
+                                       monitors);
+    } else {
+        monitor = &pm::core::monitorOf(RECTL{}, monitors);  // the primary
+    }
+    const POINTL at = pm::core::placeOnMonitor(RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy}, *monitor,
+                                               monitors, d.presenter().screenSize());
+    if (at.x != w->x || at.y != w->y) {
+        WinSetWindowPos(dlg, NULLHANDLE, at.x, at.y, 0, 0, SWP_MOVE);
+    }
+}
+
 // Where the focus goes when the procedure left it to the platform. A dialog
 // that is not shown yet keeps it as the window to focus when it is.
 void giveInitialFocus(HWND dlg, HWND target, bool show) {
@@ -171,6 +198,7 @@ HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, PCDLGTEMPLA
     if (state == nullptr) {
         return NULLHANDLE;  // the procedure destroyed it
     }
+    putOnOwnersMonitor(dlg);
     bool show = (t.flStyle & WS_VISIBLE) && !state->dismissedEarly;
     if (!focusSet && desktop().find(target) != nullptr) {
         giveInitialFocus(dlg, target, show);

@@ -87,6 +87,14 @@ void refuseSystemHook(bool refuse) {
     headlessPresenter("refuseSystemHook").setRefuseSystemHook(refuse);
 }
 
+void setMonitors(const std::vector<MonitorArea>& monitors) {
+    std::vector<presenter::Monitor> all;
+    for (const MonitorArea& m : monitors) {
+        all.push_back(presenter::Monitor{m.area, m.workArea, m.primary});
+    }
+    headlessPresenter("setMonitors").setMonitors(std::move(all));
+}
+
 void setProgramPath(const std::string& path) {
     host::setProgramPath(path);
 }

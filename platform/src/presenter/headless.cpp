@@ -23,6 +23,10 @@ ScreenSize Headless::screenFromEnvironment() {
     return size;
 }
 
+std::vector<Monitor> Headless::monitors() const {
+    return monitors_.empty() ? Presenter::monitors() : monitors_;
+}
+
 void Headless::after(ULONG delayMsec, std::function<void()> action) {
     timed_.emplace(now() + delayMsec, std::move(action));
 }
@@ -132,6 +136,7 @@ void Headless::reset() {
     keysReplayed_.clear();
     startedPrograms_.clear();
     appearRules_.clear();
+    monitors_.clear();
 }
 
 Headless* headless() {

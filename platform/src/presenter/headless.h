@@ -26,6 +26,9 @@ class Headless : public Presenter {
     static ScreenSize screenFromEnvironment();
 
     ScreenSize screenSize() const override { return screen_; }
+    // One monitor of the screen's size, unless a test set others.
+    std::vector<Monitor> monitors() const override;
+    void setMonitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
     ULONG now() const override { return now_.load(std::memory_order_acquire); }
     void sleep(ULONG msec) override { advanceClock(msec); }
     void waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) override;
@@ -92,6 +95,7 @@ class Headless : public Presenter {
 
     std::map<HWND, graphics::Framebuffer> pixels_;
     ScreenSize screen_;
+    std::vector<Monitor> monitors_;  // empty: the screen
     // Read by threads that post (a message's time), written by the desktop's.
     std::atomic<ULONG> now_{0};
     std::deque<std::function<void()>> idleActions_;

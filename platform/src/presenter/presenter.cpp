@@ -7,6 +7,12 @@
 
 namespace pm::presenter {
 
+std::vector<Monitor> Presenter::monitors() const {
+    const ScreenSize size = screenSize();
+    const RECTL all{0, 0, size.cx, size.cy};
+    return {Monitor{all, all, true}};
+}
+
 void Presenter::sleep(ULONG msec) {
     std::this_thread::sleep_for(std::chrono::milliseconds(msec));
 }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pmwin.h"
 
@@ -40,6 +41,15 @@ struct ScreenSize {
     LONG cy = 0;
 };
 
+// One monitor of the screen, in the platform's coordinates (from the lower
+// left of the screen): all of it, and the part that windows may take (less
+// the panels and docks that a desktop keeps there).
+struct Monitor {
+    RECTL area{};
+    RECTL workArea{};
+    bool primary = false;
+};
+
 // What became of a key that was offered to the input hooks for a host
 // window: a hook consumed it, or it went on to the application.
 enum class KeyVerdict { Consumed, PassedOn };
@@ -51,6 +61,9 @@ class PM_PRESENTER_API Presenter {
     // --- what the core asks ------------------------------------------------------
 
     virtual ScreenSize screenSize() const { return ScreenSize{1024, 768}; }
+    // The monitors, the primary one among them; never empty. By default the
+    // screen is one monitor.
+    virtual std::vector<Monitor> monitors() const;
     // Milliseconds since the desktop started, as QMSG.time sees it.
     virtual ULONG now() const { return 0; }
     // DosSleep: lets msec pass. A presenter with host input keeps handling it

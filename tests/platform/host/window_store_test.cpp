@@ -117,16 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(WindowStoreTest, EachApplicationAndKeyHasARecordOfItsOwn) {
-    writeStore("Other\tWinSwp\t1 2 3 4 normal\nHKL\tWinSwp\t5 6 7 8 normal\n");
+    writeStore("Other\tWinSwp\t1 2 90 40 normal\nHKL\tWinSwp\t5 6 7 8 normal\n");
     WinSetWindowPos(frame, NULLHANDLE, 50, 60, 250, 150, SWP_MOVE | SWP_SIZE);
     ASSERT_TRUE(WinStoreWindowPos("HKL", "WinSwp", frame));
     ASSERT_TRUE(WinStoreWindowPos("HKL", "Second", frame));
-    EXPECT_EQ(stored(),
-              "Other\tWinSwp\t1 2 3 4 normal\nHKL\tWinSwp\t50 60 250 150 normal\nHKL\tSecond\t50 60 250 150 "
-              "normal\n");
+    EXPECT_EQ(
+        stored(),
+        "Other\tWinSwp\t1 2 90 40 normal\nHKL\tWinSwp\t50 60 250 150 normal\nHKL\tSecond\t50 60 250 150 "
+        "normal\n");
     HWND other = makeFrame();
     ASSERT_TRUE(WinRestoreWindowPos("Other", "WinSwp", other));
-    EXPECT_EQ(placementOf(other), (Placement{1, 2, 3, 4, 0}));
+    EXPECT_EQ(placementOf(other), (Placement{1, 2, 90, 40, 0}));
 }
 
 TEST_F(WindowStoreTest, ARecordThatIsShortOrCorruptIsNoRecord) {

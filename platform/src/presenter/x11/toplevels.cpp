@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "paint/colors.h"
@@ -28,7 +29,7 @@ void TopLevel::resizePixels(LONG cx, LONG cy) {
     pixels.resize(std::max<LONG>(cx, 0), std::max<LONG>(cy, 0), paint::systemColor(SYSCLR_DIALOGBACKGROUND));
 }
 
-TopLevels::TopLevels(Connection& connection) : connection_(connection) {
+TopLevels::TopLevels(Connection& connection, Scale scale) : connection_(connection), scale_(scale) {
     ::Display* d = connection_.display();
     gc_ = XCreateGC(d, connection_.root(), 0, nullptr);
     Visual* visual = DefaultVisual(d, connection_.screen());
@@ -47,8 +48,16 @@ TopLevels::~TopLevels() {
     XFreeGC(connection_.display(), gc_);
 }
 
-Placement TopLevels::fromX(int x, int y, int width, int height, LONG screenHeight) {
-    return Placement{x, screenHeight - (y + height), width, height};
+Placement TopLevels::fromX(int x, int y, int width, int height, LONG screenHeight) const {
+    const LONG cx = scale_.fromX(width);
+    const LONG cy = scale_.fromX(height);
+    return Placement{scale_.fromX(x), screenHeight - (scale_.fromX(y) + cy), cx, cy};
+}
+
+RECTL TopLevels::areaFromX(const TopLevel& top, int x, int y, int width, int height) const {
+    const LONG h = top.pixels.height();
+    return RECTL{scale_.fromX(x), h - scale_.fromXUp(y + height), scale_.fromXUp(x + width),
+                 h - scale_.fromX(y)};
 }
 
 TopLevel& TopLevels::create(HWND hwnd, WindowKind kind, const Placement& at, ::Window transientFor,
@@ -66,8 +75,9 @@ TopLevel& TopLevels::create(HWND hwnd, WindowKind kind, const Placement& at, ::W
     const int cx = std::max<LONG>(at.cx, 1);
     const int cy = std::max<LONG>(at.cy, 1);
     top->window =
-        XCreateWindow(d, connection_.root(), at.x, screenHeight - (at.y + cy), static_cast<unsigned>(cx),
-                      static_cast<unsigned>(cy), 0, CopyFromParent, InputOutput, CopyFromParent,
+        XCreateWindow(d, connection_.root(), scale_.toX(at.x), scale_.toX(screenHeight - (at.y + cy)),
+                      static_cast<unsigned>(scale_.toX(cx)), static_cast<unsigned>(scale_.toX(cy)), 0,
+                      CopyFromParent, InputOutput, CopyFromParent,
                       CWBackPixel | CWEventMask | CWOverrideRedirect | CWBitGravity, &attributes);
     top->resizePixels(at.cx, at.cy);
 
@@ -111,10 +121,11 @@ void TopLevels::setHints(TopLevel& top, LONG screenHeight) {
     // The program places its windows itself: the position is the user's.
     XSizeHints hints{};
     hints.flags = USPosition | USSize | PPosition | PSize;
-    hints.width = std::max<LONG>(top.placed.cx, 1);
-    hints.height = std::max<LONG>(top.placed.cy, 1);
-    hints.x = top.placed.x;
-    hints.y = screenHeight - (top.placed.y + hints.height);
+    const LONG cy = std::max<LONG>(top.placed.cy, 1);
+    hints.width = scale_.toX(std::max<LONG>(top.placed.cx, 1));
+    hints.height = scale_.toX(cy);
+    hints.x = scale_.toX(top.placed.x);
+    hints.y = scale_.toX(screenHeight - (top.placed.y + cy));
     XSetWMNormalHints(connection_.display(), top.window, &hints);
 }
 
@@ -161,8 +172,9 @@ void TopLevels::place(TopLevel& top, const Placement& at, LONG screenHeight) {
     const int cx = std::max<LONG>(at.cx, 1);
     const int cy = std::max<LONG>(at.cy, 1);
     setHints(top, screenHeight);
-    XMoveResizeWindow(connection_.display(), top.window, at.x, screenHeight - (at.y + cy),
-                      static_cast<unsigned>(cx), static_cast<unsigned>(cy));
+    XMoveResizeWindow(connection_.display(), top.window, scale_.toX(at.x),
+                      scale_.toX(screenHeight - (at.y + cy)), static_cast<unsigned>(scale_.toX(cx)),
+                      static_cast<unsigned>(scale_.toX(cy)));
 }
 
 void TopLevels::setTitle(TopLevel& top, std::string_view utf8) {
@@ -215,7 +227,8 @@ void TopLevels::putImage(TopLevel& top, int x, int yFromTop, int width, int heig
     ::Display* d = connection_.display();
     Visual* visual = DefaultVisual(d, connection_.screen());
     int depth = DefaultDepth(d, connection_.screen());
-    if (directPixels_) {
+    const int s = scale_.factor;
+    if (directPixels_ && s == 1) {
         // The framebuffer's rows are the image: no copy.
         XImage* image = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                                      reinterpret_cast<char*>(top.pixels.row(0)),
@@ -230,33 +243,49 @@ void TopLevels::putImage(TopLevel& top, int x, int yFromTop, int width, int heig
         XDestroyImage(image);
         return;
     }
-    // Another visual: convert the area pixel by pixel.
+    // Another visual or a scaled desktop: the area converted pixel by pixel,
+    // each one as a square of scale x scale.
     XImage* image = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+                                 static_cast<unsigned>(width * s), static_cast<unsigned>(height * s), 32, 0);
     if (image == nullptr) {
         return;
     }
-    std::vector<char> data(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height));
+    std::vector<char> data(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height * s));
     image->data = data.data();
+    auto channel = [](unsigned long v, unsigned long mask) {
+        if (mask == 0) {
+            return 0ul;
+        }
+        int shift = __builtin_ctzl(mask);
+        unsigned long max = mask >> shift;
+        return ((v * max + 127) / 255) << shift;
+    };
+    const bool direct = directPixels_ && image->bits_per_pixel == 32;
     for (int row = 0; row < height; ++row) {
         for (int col = 0; col < width; ++col) {
-            graphics::Pixel p = top.pixels.at(x + col, yFromTop + row);
-            unsigned long r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            auto scale = [](unsigned long v, unsigned long mask) {
-                if (mask == 0) {
-                    return 0ul;
+            const graphics::Pixel p = top.pixels.at(x + col, yFromTop + row);
+            const unsigned long r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            const unsigned long value = direct
+                                            ? (p & 0xFFFFFFu)
+                                            : channel(r, visual->red_mask) | channel(g, visual->green_mask) |
+                                                  channel(b, visual->blue_mask);
+            for (int dy = 0; dy < s; ++dy) {
+                if (direct) {
+                    auto* out = reinterpret_cast<std::uint32_t*>(data.data() +
+                                                                 static_cast<size_t>(image->bytes_per_line) *
+                                                                     static_cast<size_t>(row * s + dy)) +
+                                col * s;
+                    std::fill(out, out + s, static_cast<std::uint32_t>(value));
+                    continue;
                 }
-                int shift = __builtin_ctzl(mask);
-                unsigned long max = mask >> shift;
-                return ((v * max + 127) / 255) << shift;
-            };
-            XPutPixel(
-                image, col, row,
-                scale(r, visual->red_mask) | scale(g, visual->green_mask) | scale(b, visual->blue_mask));
+                for (int dx = 0; dx < s; ++dx) {
+                    XPutPixel(image, col * s + dx, row * s + dy, value);
+                }
+            }
         }
     }
-    XPutImage(d, top.window, gc_, image, 0, 0, x, yFromTop, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
+    XPutImage(d, top.window, gc_, image, 0, 0, x * s, yFromTop * s, static_cast<unsigned>(width * s),
+              static_cast<unsigned>(height * s));
     image->data = nullptr;
     XDestroyImage(image);
 }

@@ -3,8 +3,8 @@
 //
 // We draw our own frame, so the windows ask the window manager for no
 // decoration. The platform's coordinates run up from the lower left of the
-// screen, X's down from the upper left; the conversion is here and nowhere
-// else.
+// screen, X's down from the upper left, and on a scaled desktop X's pixels
+// are smaller (scale.h); the conversion is here and nowhere else.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -15,6 +15,7 @@
 
 #include "graphics/framebuffer.h"
 #include "pmwin.h"
+#include "presenter/x11/scale.h"
 
 namespace pm::presenter::x11 {
 
@@ -58,7 +59,7 @@ struct TopLevel {
 
 class TopLevels {
   public:
-    explicit TopLevels(Connection& connection);
+    TopLevels(Connection& connection, Scale scale);
     ~TopLevels();
     TopLevels(const TopLevels&) = delete;
     TopLevels& operator=(const TopLevels&) = delete;
@@ -84,14 +85,19 @@ class TopLevels {
     void show(TopLevel& top, const RECTL& area);
     void showAll(TopLevel& top);
 
-    // The platform's placement of an X geometry, and back.
-    static Placement fromX(int x, int y, int width, int height, LONG screenHeight);
+    // The platform's placement of an X geometry (from the top left, in X's
+    // pixels).
+    Placement fromX(int x, int y, int width, int height, LONG screenHeight) const;
+    // The desktop's area of a window that an X area of it covers.
+    RECTL areaFromX(const TopLevel& top, int x, int y, int width, int height) const;
+    Scale scale() const { return scale_; }
 
   private:
     void setHints(TopLevel& top, LONG screenHeight);
     void putImage(TopLevel& top, int x, int yFromTop, int width, int height);
 
     Connection& connection_;
+    Scale scale_;
     GC gc_ = nullptr;
     bool directPixels_ = false;  // the visual stores 0x00RRGGBB as is
     std::map<HWND, std::unique_ptr<TopLevel>> byHwnd_;

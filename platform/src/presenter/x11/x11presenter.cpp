@@ -94,7 +94,11 @@ std::vector<unsigned long> iconProperty(HMODULE hmod, ULONG iconId) {
 X11Presenter::X11Presenter(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)), started_(std::chrono::steady_clock::now()) {
     ::Display* d = connection_->display();
-    screen_ = ScreenSize{DisplayWidth(d, connection_->screen()), DisplayHeight(d, connection_->screen())};
+    // On a scaled desktop the screen is that many times smaller in the
+    // desktop's own pixels.
+    scale_ = desktopScale(d);
+    screen_ = ScreenSize{scale_.fromX(DisplayWidth(d, connection_->screen())),
+                         scale_.fromX(DisplayHeight(d, connection_->screen()))};
     // Held keys repeat as presses without releases, so that a repeat is
     // known as one.
     XkbSetDetectableAutoRepeat(d, True, nullptr);
@@ -118,7 +122,8 @@ X11Presenter::X11Presenter(std::unique_ptr<Connection> connection)
         xiOpcode_ = -1;
     }
     XSelectInput(d, connection_->root(), PropertyChangeMask | SubstructureNotifyMask);
-    tops_ = std::make_unique<TopLevels>(*connection_);
+    tops_ = std::make_unique<TopLevels>(*connection_, scale_);
+    monitors_ = std::make_unique<Monitors>(*connection_, scale_);
     hosts_ = std::make_unique<HostMirror>(*connection_, [this](::Window w) { return tops_->isOurs(w); });
     hosts_->setActiveListener([this](::Window w) {
         noteHostActivation(w);
@@ -158,6 +163,13 @@ Time X11Presenter::requestTime() const {
     // older than what the user did since, and the manager lets that stand.
     Time cause = inputTimeNow();
     return cause != CurrentTime ? cause : lastUserTime_;
+}
+
+std::vector<Monitor> X11Presenter::monitors() const {
+    if (connection_->lost()) {
+        return Presenter::monitors();
+    }
+    return monitors_->query(hosts_->windowManagerRunning(), screen_.cy);
 }
 
 ULONG X11Presenter::now() const {
@@ -302,10 +314,8 @@ void X11Presenter::handle(XEvent& event) {
             return;
         case Expose:
             if (TopLevel* top = tops_->findWindow(event.xexpose.window)) {
-                // Exposure counts down from the top, the area up from the bottom.
-                RECTL area{event.xexpose.x, top->pixels.height() - (event.xexpose.y + event.xexpose.height),
-                           event.xexpose.x + event.xexpose.width, top->pixels.height() - event.xexpose.y};
-                tops_->show(*top, area);
+                tops_->show(*top, tops_->areaFromX(*top, event.xexpose.x, event.xexpose.y,
+                                                   event.xexpose.width, event.xexpose.height));
             }
             return;
         case ConfigureNotify:
@@ -517,7 +527,7 @@ void X11Presenter::onButton(const XButtonEvent& event, bool release) {
     }
     lastUserTime_ = event.time;
     HandlingInput input(static_cast<ULONG>(event.time));
-    const LONG x = event.x_root;
+    const LONG x = scale_.fromX(event.x_root);
     const LONG y = screenY(event.y_root);
     const USHORT flags = modifierFlags(event.state);
     if (dragging_.active) {
@@ -532,7 +542,7 @@ void X11Presenter::onButton(const XButtonEvent& event, bool release) {
             action = core::MouseAction::Button1Up;
         } else {
             const auto limit = static_cast<Time>(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME));
-            const int near = static_cast<int>(WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK));
+            const int near = scale_.toX(WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK));
             bool twice = !lastWasDoubleClick_ && event.time - lastClickTime_ <= limit &&
                          std::abs(event.x_root - lastClickX_) <= near &&
                          std::abs(event.y_root - lastClickY_) <= near;
@@ -565,10 +575,12 @@ bool X11Presenter::startMoveResize(TopLevel& top, HWND target, const XButtonEven
         // Which edge or corner of the size border, from the X window's own
         // coordinates (y down).
         const int border = static_cast<int>(core::kSizeBorder) + 4;
-        const bool left = event.x < border;
-        const bool right = event.x >= frame->cx - border;
-        const bool topEdge = event.y < border;
-        const bool bottom = event.y >= frame->cy - border;
+        const LONG x = scale_.fromX(event.x);
+        const LONG y = scale_.fromX(event.y);
+        const bool left = x < border;
+        const bool right = x >= frame->cx - border;
+        const bool topEdge = y < border;
+        const bool bottom = y >= frame->cy - border;
         static constexpr long kDirections[3][3] = {
             {kSizeTopLeft, 1, 2},  // top row: top left, top, top right
             {7, -1, 3},            // middle: left, -, right
@@ -598,8 +610,8 @@ void X11Presenter::onMotion(const XMotionEvent& event) {
     }
     if (dragging_.active) {
         // Without a window manager the drag is ours: move or size the frame.
-        const LONG dx = event.x_root - dragging_.startX;
-        const LONG dy = -(event.y_root - dragging_.startY);  // the platform's y runs up
+        const LONG dx = scale_.fromX(event.x_root - dragging_.startX);
+        const LONG dy = -scale_.fromX(event.y_root - dragging_.startY);  // the platform's y runs up
         Placement p = dragging_.from;
         switch (dragging_.direction) {
             case kSizeMove:
@@ -629,7 +641,7 @@ void X11Presenter::onMotion(const XMotionEvent& event) {
         WinSetWindowPos(dragging_.hwnd, NULLHANDLE, p.x, p.y, p.cx, p.cy, SWP_MOVE | SWP_SIZE);
         return;
     }
-    core::deliverMouse(core::MouseAction::Move, event.x_root, screenY(event.y_root),
+    core::deliverMouse(core::MouseAction::Move, scale_.fromX(event.x_root), screenY(event.y_root),
                        modifierFlags(event.state));
 }
 
@@ -673,8 +685,8 @@ void X11Presenter::onFrameConfigure(TopLevel& top, const XConfigureEvent& event)
     if (!top.mapped) {
         return;  // a manager places a new frame (from 0,0) before it maps the window
     }
-    placedByHost(top, top.frameX + top.inFrameX, top.frameY + top.inFrameY, static_cast<int>(top.placed.cx),
-                 static_cast<int>(top.placed.cy));
+    placedByHost(top, top.frameX + top.inFrameX, top.frameY + top.inFrameY, scale_.toX(top.placed.cx),
+                 scale_.toX(top.placed.cy));
 }
 
 void X11Presenter::onReparent(const XReparentEvent& event) {
@@ -712,7 +724,7 @@ void X11Presenter::onReparent(const XReparentEvent& event) {
 }
 
 void X11Presenter::placedByHost(TopLevel& top, int x, int yFromTop, int width, int height) {
-    Placement now = TopLevels::fromX(x, yFromTop, width, height, screen_.cy);
+    Placement now = tops_->fromX(x, yFromTop, width, height, screen_.cy);
     const Placement was = top.placed;  // a copy: placed changes below
     if (now.x == was.x && now.y == was.y && now.cx == was.cx && now.cy == was.cy) {
         return;
@@ -738,7 +750,7 @@ void X11Presenter::onMapChange(::Window window, bool mapped) {
     top->mapped = mapped;
     if (mapped && top->frameFollowed) {
         placedByHost(*top, top->frameX + top->inFrameX, top->frameY + top->inFrameY,
-                     static_cast<int>(top->placed.cx), static_cast<int>(top->placed.cy));
+                     scale_.toX(top->placed.cx), scale_.toX(top->placed.cy));
     }
     core::Window* w = coreWindow(top->hwnd);
     if (w == nullptr) {

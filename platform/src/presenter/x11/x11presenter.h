@@ -28,6 +28,8 @@
 #include "presenter/x11/grabs.h"
 #include "presenter/x11/hostmirror.h"
 #include "presenter/x11/keymap.h"
+#include "presenter/x11/monitors.h"
+#include "presenter/x11/scale.h"
 #include "presenter/x11/toplevels.h"
 
 namespace pm::presenter::x11 {
@@ -38,6 +40,7 @@ class X11Presenter : public Presenter {
     ~X11Presenter() override;
 
     ScreenSize screenSize() const override { return screen_; }
+    std::vector<Monitor> monitors() const override;
     ULONG now() const override;
     void sleep(ULONG msec) override;
     void waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) override;
@@ -103,7 +106,8 @@ class X11Presenter : public Presenter {
     HWND focusTargetFor(::Window focused);
     ::Window focusedClient();
     void sendNetMessage(::Window window, Atom type, long l0, long l1, long l2, long l3 = 0);
-    LONG screenY(int rootY) const { return screen_.cy - 1 - rootY; }
+    // A root window's y (X's pixels, from the top) as the desktop's.
+    LONG screenY(int rootY) const { return screen_.cy - 1 - scale_.fromX(rootY); }
     // The server time that a request to the host made now carries.
     Time requestTime() const;
     // The manager made a window active; for one of the host's, since when
@@ -114,9 +118,11 @@ class X11Presenter : public Presenter {
     bool isLate(Time cause) const;
 
     std::unique_ptr<Connection> connection_;
+    Scale scale_;
     ScreenSize screen_;
     std::chrono::steady_clock::time_point started_;
     std::unique_ptr<TopLevels> tops_;
+    std::unique_ptr<Monitors> monitors_;
     std::unique_ptr<HostMirror> hosts_;
     std::unique_ptr<KeyGrabs> grabs_;
     HeldKeys held_;
