@@ -289,6 +289,27 @@ TEST_F(HotKeyOptionTest, ASecondStartActsAsIfTheKeyHadBeenPressedAndEndsWithZero
     EXPECT_EQ(storedSettings(), "") << "a --hotkey start remembers nothing";
 }
 
+TEST_F(HotKeyOptionTest, InEntriesModeAKeyNoEntryHasIsNotTakenAndAnEntrysKeyIs) {
+    testsupport::RunResult undefined, defined;
+    bool notice = true;
+    size_t started = 0;
+    step([&] {
+        WinSetFocus(HWND_DESKTOP, pm::driver::createHostWindow("Terminal"));
+        undefined = secondStart({"--hotkey", "Q"});
+    });
+    step([&] {
+        notice = pm::driver::findWindow("Quintelbarrow - Notice") != NULLHANDLE;
+        defined = secondStart({"--hotkey", "D"});
+    });
+    step([&] { started = pm::driver::startedPrograms().size(); });
+    quit();
+    ASSERT_EQ(runProgramWith({"--keys=entries"}), 0);
+    EXPECT_EQ(undefined.status, 0) << "the program took the request";
+    EXPECT_FALSE(notice) << "as typed, a key that no entry has is not the program's";
+    EXPECT_EQ(defined.status, 0);
+    EXPECT_EQ(started, 1u);
+}
+
 TEST_F(HotKeyOptionTest, WithoutARunningProgramOrWithAKeyThatIsNoCharacterOneLineAndNotZero) {
     testsupport::RunResult none = secondStart({"--hotkey", "C"});
     EXPECT_EQ(none.status, 1);
