@@ -163,8 +163,14 @@ TEST_F(InstalledHookTest, ReleasingTheHookLetsTheCombinationThrough) {
     ASSERT_TRUE(pm::driver::runUntilIdle());
     EXPECT_TRUE(gNotices.empty());
     EXPECT_EQ(editorKeyDowns(), std::vector<ULONG>{'C'});
-    EXPECT_FALSE(
+    // Released again, there is nothing left to release: no failure, and the
+    // combination still goes through.
+    EXPECT_TRUE(
         WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod()));
+    pm::driver::pressChar('C', KC_CTRL);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_TRUE(gNotices.empty());
+    EXPECT_EQ(editorKeyDowns(), (std::vector<ULONG>{'C', 'C'}));
     // Installed again for the fixture's own release.
     ASSERT_TRUE(
         WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(module.hookEntry()), module.hmod()));

@@ -73,6 +73,11 @@ void createFrameControls(HWND hwnd, const FRAMECDATA& fcd) {
     std::string title = frame->text;
     if (fl & FCF_SYSMENU) {
         createControl(hwnd, WC_MENU, MS_TITLEBUTTON, FID_SYSMENU, nullptr, &kSystemMenu);
+        if (!(frame->style & FS_SIZEBORDER) && !(fl & FCF_SIZEBORDER)) {
+            // Only a size border makes a frame sizable: its Size shows so.
+            WinSendMsg(WinWindowFromID(hwnd, FID_SYSMENU), MM_SETITEMATTR, MPFROM2SHORT(SC_SIZE, TRUE),
+                       MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+        }
     }
     if (fl & FCF_TITLEBAR) {
         createControl(hwnd, WC_TITLEBAR, 0, FID_TITLEBAR, title.c_str(), nullptr);
@@ -94,8 +99,12 @@ MRESULT passToClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return client != NULLHANDLE ? WinSendMsg(client, msg, mp1, mp2) : nullptr;
 }
 
-MRESULT sysCommand(HWND hwnd, USHORT command) {
+MRESULT sysCommand(HWND hwnd, USHORT command, bool byPointer) {
     switch (command) {
+        case SC_MOVE:
+        case SC_SIZE:
+            trackFrame(hwnd, command == SC_SIZE, byPointer);
+            return nullptr;
         case SC_CLOSE: {
             HWND client = WinWindowFromID(hwnd, FID_CLIENT);
             WinPostMsg(client != NULLHANDLE ? client : hwnd, WM_CLOSE, nullptr, nullptr);
@@ -156,9 +165,12 @@ MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 bar != NULLHANDLE && offerFrameKey(bar, mp1, mp2)) {
                 return MRFROMSHORT(TRUE);
             }
+            if (offerSystemMenuKey(hwnd, mp1, mp2)) {
+                return MRFROMSHORT(TRUE);
+            }
             return WinDefWindowProc(hwnd, msg, mp1, mp2);
         case WM_SYSCOMMAND:
-            return sysCommand(hwnd, SHORT1FROMMP(mp1));
+            return sysCommand(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp2) != FALSE);
         case WM_SETWINDOWPARAMS:
             return setText(hwnd, mp1, mp2);
         case WM_MINMAXFRAME:
@@ -206,6 +218,18 @@ LONG borderWidth(ULONG frameStyle, ULONG createFlags) {
     return 0;
 }
 
+FrameInsets frameInsets(ULONG frameStyle, ULONG createFlags) {
+    const LONG b = borderWidth(frameStyle, createFlags);
+    FrameInsets insets{b, b, b, b};
+    if (createFlags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON)) {
+        insets.top += core::kTitleBarHeight;
+    }
+    if (createFlags & FCF_MENU) {
+        insets.top += core::kMenuHeight;
+    }
+    return insets;
+}
+
 void layoutFrame(HWND hwnd) {
     Window* frame = desktop().find(hwnd);
     if (frame == nullptr) {
@@ -241,6 +265,21 @@ void layoutFrame(HWND hwnd) {
         top -= core::kMenuHeight;
     }
     place(client, b, b, cx - 2 * b, top - b);
+}
+
+bool offerSystemMenuKey(HWND frame, MPARAM mp1, MPARAM mp2) {
+    const USHORT flags = SHORT1FROMMP(mp1);
+    const USHORT modifiers = flags & (KC_SHIFT | KC_CTRL | KC_ALT);
+    const bool virtualKey = (flags & KC_VIRTUALKEY) != 0;
+    const bool space =
+        virtualKey ? SHORT2FROMMP(mp2) == VK_SPACE : (flags & KC_CHAR) && SHORT1FROMMP(mp2) == ' ';
+    const bool esc = virtualKey && SHORT2FROMMP(mp2) == VK_ESC;
+    // Alt+Space, or Shift+Esc where a window manager keeps Alt+Space for its own menu.
+    if ((flags & KC_KEYUP) || !((space && modifiers == KC_ALT) || (esc && modifiers == KC_SHIFT))) {
+        return false;
+    }
+    HWND sysMenu = WinWindowFromID(frame, FID_SYSMENU);
+    return sysMenu != NULLHANDLE && openSystemMenuByKeys(sysMenu);
 }
 
 FrameState* frameState(HWND hwnd) {

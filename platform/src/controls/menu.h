@@ -47,6 +47,10 @@ const MenuState* menuState(HWND menu);
 // took it to start the menu.
 bool offerFrameKey(HWND bar, MPARAM mp1, MPARAM mp2);
 
+// Alt+Space or Shift+Esc in a frame: opens its system menu (a title-bar button's menu)
+// as the keyboard does, its first item highlighted; true when it opened.
+bool openSystemMenuByKeys(HWND sysMenu);
+
 // The item's text as shown, without the mnemonic marker.
 std::string menuItemLabel(const std::string& text);
 

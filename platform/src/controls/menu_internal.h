@@ -56,7 +56,7 @@ void enterMenuMode(HWND root);
 void closePopupsOf(HWND hwnd);
 void endMenuMode(HWND root, bool restoreFocus);
 bool openSubmenu(HWND hwnd, LONG pos, bool highlightFirst);
-void choose(HWND hwnd, LONG pos);
+void choose(HWND hwnd, LONG pos, bool byPointer = false);
 void activateItem(HWND hwnd, LONG pos);
 void startKeyboardMenuMode(HWND root);
 MRESULT onActivate(HWND hwnd, MPARAM mp1, MPARAM mp2);

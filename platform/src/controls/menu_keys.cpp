@@ -214,6 +214,17 @@ namespace pm::controls {
 using core::Window;
 using menu_detail::frameKey;
 
+bool openSystemMenuByKeys(HWND sysMenu) {
+    using namespace menu_detail;
+    MenuState* s = stateOf<MenuState>(sysMenu);
+    if (s == nullptr || s->shown->empty() || !core::acceptsInput(sysMenu)) {
+        return false;
+    }
+    enterMenuMode(sysMenu);
+    s->highlighted = 0;
+    return openSubmenu(sysMenu, 0, true);
+}
+
 bool offerFrameKey(HWND bar, MPARAM mp1, MPARAM mp2) {
     Window* w = windowOf(bar);
     MenuState* s = stateOf<MenuState>(bar);

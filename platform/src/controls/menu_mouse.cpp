@@ -66,7 +66,7 @@ MRESULT onButton(HWND hwnd, ULONG msg, MPARAM mp1) {
     LONG pressed = s->pressed;
     s->pressed = -1;
     if (item != nullptr && !hasSubmenu(*item) && (isPopup(*s) || pressed == pos)) {
-        choose(hwnd, pos);
+        choose(hwnd, pos, true);
         return MRFROMSHORT(TRUE);
     }
     if (!isPopup(*s) && !s->menuMode) {

@@ -173,7 +173,7 @@ bool openSubmenu(HWND hwnd, LONG pos, bool highlightFirst) {
     return true;
 }
 
-void choose(HWND hwnd, LONG pos) {
+void choose(HWND hwnd, LONG pos, bool byPointer) {
     MenuState* s = stateOf<MenuState>(hwnd);
     if (s == nullptr || pos < 0 || pos >= static_cast<LONG>(s->shown->size())) {
         return;
@@ -195,7 +195,9 @@ void choose(HWND hwnd, LONG pos) {
     USHORT id = item.id;
     endMenuMode(root, true);  // may destroy hwnd: nothing of it is used below
     if (owner != NULLHANDLE) {
-        WinPostMsg(owner, msg, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        // The command says whether the pointer chose it: a move or size
+        // started from the system menu then follows the pointer.
+        WinPostMsg(owner, msg, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, byPointer ? TRUE : FALSE));
     }
 }
 

@@ -18,7 +18,11 @@ BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod) {
     if (hab == NULLHANDLE || hmq != NULLHANDLE || iHook != HK_INPUT || pfnHook == nullptr) {
         return FALSE;
     }
-    return desktop().releaseHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod) ? TRUE : FALSE;
+    // A hook that is not installed (one whose WinSetHook failed, or one
+    // released before) leaves nothing to release: that is no failure, and the
+    // hooks that are installed stay as they are.
+    desktop().releaseHook(reinterpret_cast<PFNINPUTHOOK>(pfnHook), hmod);
+    return TRUE;
 }
 
 BOOL WinSetHookKeys(HAB hab, ULONG flKeys, PCSZ pszKeys) {

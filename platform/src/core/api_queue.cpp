@@ -88,7 +88,11 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULON
     if (queue == nullptr || pqmsg == nullptr) {
         return FALSE;
     }
-    while (!takeMessage(*queue, *pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, true)) {
+    for (;;) {
+        desktop().answerEndRequest(*queue);
+        if (takeMessage(*queue, *pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, true)) {
+            break;
+        }
         desktop().presenter().waitForInput(*queue, std::nullopt);
     }
     return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
@@ -101,6 +105,7 @@ BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULO
     }
     // A program that only peeks still sees the host's input.
     desktop().presenter().pump();
+    desktop().answerEndRequest(*queue);
     return takeMessage(*queue, *pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, (fl & PM_REMOVE) != 0)
                ? TRUE
                : FALSE;

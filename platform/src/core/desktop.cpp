@@ -175,15 +175,59 @@ HMQ Desktop::createQueue(HAB hab) {
         }
     }
     HMQ hmq = nextHmq_++;
-    queues_.emplace(hmq, std::make_unique<MessageQueue>(hmq, hab, std::this_thread::get_id()));
+    auto queue = std::make_unique<MessageQueue>(hmq, hab, std::this_thread::get_id());
+    if (!endSignals_) {
+        endSignals_ = std::make_unique<host::EndSignals>();
+        endSignalsQueue_.store(hmq);
+    }
+    queues_.emplace(hmq, std::move(queue));
     queuesGeneration_.fetch_add(1, std::memory_order_release);
     return hmq;
 }
 
 bool Desktop::destroyQueue(HMQ hmq) {
     std::lock_guard lock(mutex_);
+    if (hmq != NULLHANDLE && hmq == endSignalsQueue_.load()) {
+        endSignals_.reset();
+        endSignalsQueue_.store(NULLHANDLE);
+    }
     queuesGeneration_.fetch_add(1, std::memory_order_release);
     return queues_.erase(hmq) > 0;
+}
+
+void Desktop::answerEndRequest(MessageQueue& queue) {
+    if (queue.handle() != endSignalsQueue_.load(std::memory_order_relaxed) ||
+        !host::EndSignals::takeRequest()) {
+        return;
+    }
+    // The program's main window is the first of ours in the switch list;
+    // without one, its first top-level window.
+    auto ours = [&](HWND hwnd) {
+        Window* w = find(hwnd);
+        return w != nullptr && !isHostWindow(*w) && w->hmq == queue.handle();
+    };
+    HWND target = NULLHANDLE;
+    for (const SwitchItem& item : switchList_) {
+        if (ours(item.hwnd)) {
+            target = item.hwnd;
+            break;
+        }
+    }
+    for (size_t i = 0; target == NULLHANDLE && i < desktopWindow_->children.size(); ++i) {
+        if (ours(desktopWindow_->children[i])) {
+            target = desktopWindow_->children[i];
+        }
+    }
+    if (target == NULLHANDLE) {
+        QMSG quit{};
+        quit.msg = WM_QUIT;
+        quit.time = presenter().now();
+        queue.post(quit);
+        return;
+    }
+    // As the system menu's Close: to the client, and the window decides.
+    HWND client = WinWindowFromID(target, FID_CLIENT);
+    WinPostMsg(client != NULLHANDLE ? client : target, WM_CLOSE, nullptr, nullptr);
 }
 
 MessageQueue* Desktop::queue(HMQ hmq) {

@@ -23,6 +23,7 @@
 #include "core/queue.h"
 #include "core/remote_keys.h"
 #include "core/window.h"
+#include "host/end_signals.h"
 #include "pmshapi.h"
 #include "presenter/presenter.h"
 
@@ -159,6 +160,11 @@ class Desktop {
     // items, queues or started programs. For tests that share one process.
     void reset();
 
+    // Called by the thread that takes a message from its queue: a request to
+    // end that came by a signal (see host::EndSignals) is answered there as
+    // the system menu's Close of the program's main window.
+    void answerEndRequest(MessageQueue& queue);
+
   private:
     Desktop();
 
@@ -184,6 +190,10 @@ class Desktop {
     HAB nextHab_ = 0x00010001;
     HMQ nextHmq_ = 0x00020001;
     HAB foreignHab_ = NULLHANDLE;
+    // The signals that ask the program to end are requests from the first
+    // queue's creation to its destruction; that queue's thread answers them.
+    std::unique_ptr<host::EndSignals> endSignals_;
+    std::atomic<HMQ> endSignalsQueue_{NULLHANDLE};
 
     HWND focus_ = NULLHANDLE;
     HWND active_ = NULLHANDLE;

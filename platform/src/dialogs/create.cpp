@@ -2,14 +2,18 @@
 //
 // The frame comes first, hidden, with the frame controls that the template's
 // frame flags ask for; then the controls in template order, each with the
-// dialog as parent and owner. Positions and sizes are dialog units, relative
-// to the lower left corner of the frame (for the controls) and of the parent
-// (for the frame; with FS_SCREENALIGN, of the screen). Then the procedure
+// dialog as parent and owner. Positions and sizes are dialog units. The
+// template's size is the area inside the frame, where the controls lie: they
+// reach up to its top edge, so the frame is that area with the border and
+// the title bar around it, and a control's position counts from the area's
+// lower left corner. The frame's position counts from the lower left corner
+// of the parent (with FS_SCREENALIGN, of the screen). Then the procedure
 // hears WM_INITDLG, and a dialog whose template has WS_VISIBLE is shown.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "controls/frame.h"
 #include "core/desktop.h"
 #include "core/lifecycle.h"
 #include "core/monitors.h"
@@ -72,14 +76,15 @@ POINTL dialogOrigin(HWND parent, const DLGTEMPLATEDEF& t) {
     return origin;
 }
 
-bool createItems(HWND dlg, const DLGTEMPLATEDEF& t) {
+bool createItems(HWND dlg, const DLGTEMPLATEDEF& t, const pm::controls::FrameInsets& inside) {
     for (ULONG i = 0; i < t.cItems; ++i) {
         const DLGITEMDEF& item = t.aItems[i];
         std::vector<BYTE> params = presParamBlock(item.aPresParams, item.cPresParams);
         // Each control goes in front of the ones before it: see dialogs/items.h.
-        HWND hwnd = WinCreateWindow(dlg, item.pszClass, item.pszText, item.flStyle, unitsX(item.x),
-                                    unitsY(item.y), unitsX(item.cx), unitsY(item.cy), dlg, HWND_TOP,
-                                    itemId(item.id), nullptr, blockOrNull(params));
+        HWND hwnd =
+            WinCreateWindow(dlg, item.pszClass, item.pszText, item.flStyle, inside.left + unitsX(item.x),
+                            inside.bottom + unitsY(item.y), unitsX(item.cx), unitsY(item.cy), dlg, HWND_TOP,
+                            itemId(item.id), nullptr, blockOrNull(params));
         if (hwnd == NULLHANDLE) {
             return false;
         }
@@ -176,9 +181,11 @@ HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, PCDLGTEMPLA
     fcd.idResources = t.id;
     std::vector<BYTE> params = presParamBlock(t.aPresParams, t.cPresParams);
     POINTL origin = dialogOrigin(parent, t);
-    HWND dlg = WinCreateWindow(parent, WC_FRAME, t.pszTitle != nullptr ? t.pszTitle : "",
-                               t.flStyle & ~WS_VISIBLE, origin.x, origin.y, unitsX(t.cx), unitsY(t.cy),
-                               hwndOwner, HWND_TOP, t.id, &fcd, blockOrNull(params));
+    const pm::controls::FrameInsets inside = pm::controls::frameInsets(t.flStyle, t.flCreateFlags);
+    HWND dlg = WinCreateWindow(
+        parent, WC_FRAME, t.pszTitle != nullptr ? t.pszTitle : "", t.flStyle & ~WS_VISIBLE, origin.x,
+        origin.y, inside.left + unitsX(t.cx) + inside.right, inside.bottom + unitsY(t.cy) + inside.top,
+        hwndOwner, HWND_TOP, t.id, &fcd, blockOrNull(params));
     Window* w = desktop().find(dlg);
     if (w == nullptr) {
         return NULLHANDLE;
@@ -186,7 +193,7 @@ HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, PCDLGTEMPLA
     w->dialog = std::make_unique<pm::dialogs::DialogState>();
     w->proc = pfnDlgProc != nullptr ? pfnDlgProc : WinDefDlgProc;
 
-    if (!createItems(dlg, t)) {
+    if (!createItems(dlg, t, inside)) {
         WinDestroyWindow(dlg);  // a dialog without all of its controls would not work as designed
         return NULLHANDLE;
     }

@@ -136,6 +136,11 @@ class PM_PRESENTER_API Presenter {
     virtual bool activateHostWindow(HWND /*host*/) { return true; }
     virtual bool restoreHostWindow(HWND /*host*/) { return true; }
     virtual bool minimizeHostWindow(HWND /*host*/) { return true; }
+    // The user chose Move or Size from a frame's system menu (by the
+    // pointer or by keys): hand the move or size to the host's window
+    // manager. False where the host has none to take it; the platform then
+    // moves or sizes the frame itself, by the keyboard.
+    virtual bool moveOrSizeByHost(HWND /*frame*/, bool /*size*/, bool /*byPointer*/) { return false; }
     // A key offered to the hooks for a host window that no hook consumed:
     // hand it on to that application.
     virtual void replayKey(HWND /*host*/, const core::KeyEvent& /*key*/) {}

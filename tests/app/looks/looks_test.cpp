@@ -3,8 +3,10 @@
 // File menu open, the entry dialog in new and change mode, both message
 // boxes, the product information and the manual. The program itself runs,
 // from its own folder with its own profile and manual, and each picture is
-// taken while the window waits for the user.
+// taken while the window waits for the user. Every dialog and box the
+// program opens shows all of its controls inside its frame.
 #include <string>
+#include <vector>
 
 #include "golden.h"
 #include "hkl.h"
@@ -118,6 +120,84 @@ TEST_F(LooksTest, TheManualWithText) {
     pictureOfActiveWindow(dialog);
     runAndQuit();
     EXPECT_TRUE(testsupport::matchesGolden(dialog, "manual"));
+}
+
+// A control of a dialog that reaches out of the area inside the frame: under
+// the title bar, or into the border.
+struct Outside {
+    std::string dialog;
+    USHORT id;
+    std::string text;
+    bool operator==(const Outside&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outside& o) {
+    return os << o.dialog << ": control " << o.id << " \"" << o.text << "\"";
+}
+
+// The area inside the frame, from where the frame laid out its title bar:
+// the system menu stands in the top left corner inside the border.
+RECTL areaInsideFrame(HWND dlg) {
+    SWP frame{};
+    SWP sysMenu{};
+    WinQueryWindowPos(dlg, &frame);
+    WinQueryWindowPos(WinWindowFromID(dlg, FID_SYSMENU), &sysMenu);
+    const LONG border = sysMenu.x;
+    return RECTL{border, border, frame.cx - border, sysMenu.y};
+}
+
+void noteControlsOutside(HWND dlg, std::vector<Outside>& outside, int& controls) {
+    const RECTL area = areaInsideFrame(dlg);
+    for (HWND child : pm::driver::children(dlg)) {
+        const USHORT id = WinQueryWindowUShort(child, QWS_ID);
+        if (id >= FID_SYSMENU && id <= FID_CLIENT) {
+            continue;
+        }
+        ++controls;
+        SWP c{};
+        WinQueryWindowPos(child, &c);
+        if (c.x < area.xLeft || c.y < area.yBottom || c.x + c.cx > area.xRight || c.y + c.cy > area.yTop) {
+            outside.push_back({pm::driver::windowText(dlg), id, pm::driver::windowText(child).substr(0, 30)});
+        }
+    }
+}
+
+TEST_F(LooksTest, EveryDialogAndBoxShowsEachControlInsideItsFrame) {
+    std::vector<Outside> outside;
+    std::vector<std::string> dialogs;
+    int controls = 0;
+    auto look = [&] {
+        step([&] {
+            HWND dlg = pm::driver::activeWindow();
+            dialogs.push_back(pm::driver::windowText(dlg));
+            noteControlsOutside(dlg, outside, controls);
+            pm::driver::pressVirtualKey(VK_ESC);
+        });
+    };
+    choose("File/New Entry...");
+    look();
+    choose("File/Save");  // "Profile Saved!"
+    look();
+    choose("Edit/Delete Entry...");  // nothing selected: a notice
+    look();
+    step([] { selectRow(2); });
+    choose("Edit/Change Entry...");
+    look();
+    choose("Edit/Delete Entry...");  // the question
+    look();
+    choose("Help/User's Manual...");
+    look();
+    choose("Help/Product Information...");
+    look();
+    runAndQuit();
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"Quintelbarrow - New Entry...", "Quintelbarrow - Notice",
+                                                 "Quintelbarrow - Notice", "Quintelbarrow - New Entry...",
+                                                 "Quintelbarrow - Warning", "Quintelbarrow - Help",
+                                                 "Product Information..."}));
+    // 37 controls in the entry dialog, 4 in the notice box, 6 in the
+    // question, 2 in the manual, 14 in the product information.
+    EXPECT_EQ(controls, 37 * 2 + 4 * 2 + 6 + 2 + 14);
+    EXPECT_EQ(outside, std::vector<Outside>{});
 }
 
 }  // namespace

@@ -226,13 +226,28 @@ std::vector<HWND> controlsOf(HWND dlg) {
     return all;
 }
 
+// A template's size is the area inside the frame: the dialog border (3
+// pixels) goes round it and the title bar (18) above it, and the controls
+// count from the area's lower left corner.
+constexpr LONG kBorder = 3;
+constexpr LONG kTitleBar = 18;
+
 void expectPlace(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
     SWP swp;
     ASSERT_TRUE(WinQueryWindowPos(hwnd, &swp));
-    EXPECT_EQ(swp.x, x * 2);
-    EXPECT_EQ(swp.y, y * 2);
+    EXPECT_EQ(swp.x, x * 2 + kBorder);
+    EXPECT_EQ(swp.y, y * 2 + kBorder);
     EXPECT_EQ(swp.cx, cx * 2);
     EXPECT_EQ(swp.cy, cy * 2);
+}
+
+void expectFramePlace(HWND dlg, LONG x, LONG y, LONG cx, LONG cy) {
+    SWP swp;
+    ASSERT_TRUE(WinQueryWindowPos(dlg, &swp));
+    EXPECT_EQ(swp.x, x * 2);
+    EXPECT_EQ(swp.y, y * 2);
+    EXPECT_EQ(swp.cx, cx * 2 + 2 * kBorder);
+    EXPECT_EQ(swp.cy, cy * 2 + 2 * kBorder + kTitleBar);
 }
 
 class TemplateTest : public testsupport::DesktopTest {};
@@ -247,7 +262,7 @@ TEST_F(TemplateTest, EveryDialogIsMadeAsItsTemplateSays) {
         EXPECT_EQ(WinQueryWindowUShort(dlg, QWS_ID), d->id);
         EXPECT_EQ(pm::driver::className(dlg), "#1");
         EXPECT_EQ(pm::driver::windowText(dlg), d->title);
-        expectPlace(dlg, d->x, d->y, d->cx, d->cy);
+        expectFramePlace(dlg, d->x, d->y, d->cx, d->cy);
         EXPECT_EQ(WinQueryWindowULong(dlg, QWL_STYLE) & ~WS_CLIPCHILDREN, d->style);
         EXPECT_EQ(ownFont(dlg), d->font);
         // A title bar and a system menu, and no other frame control.

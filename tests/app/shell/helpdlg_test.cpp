@@ -151,10 +151,24 @@ TEST_F(ShippedManualTest, WhatIsTypedIntoTheViewerIsNotKept) {
 
 TEST_F(ShippedManualTest, TheMainWindowsMenuWorksWhileTheViewerIsOpen) {
     std::vector<std::string> titles;
+    SWP viewer{};
     choose("Help/User's Manual...");
-    // The user clicks the strip of the main window that the viewer leaves
-    // free; it comes to the front, and its menu is used.
-    step([] { EXPECT_TRUE(pm::driver::click(mainFrame(), 150, 3)); });
+    // The centred viewer covers the main window: the user moves it up out
+    // of the way with its system menu's Move, 25 arrows of 8 pixels.
+    step([] { pm::driver::pressVirtualKey(VK_SPACE, KC_ALT); });
+    step([] { pm::driver::pressChar('m'); });
+    step([&] {
+        for (int i = 0; i < 25; ++i) {
+            pm::driver::pressVirtualKey(VK_UP);
+        }
+        pm::driver::pressVirtualKey(VK_NEWLINE);
+    });
+    // Then clicks the main window below it; it comes to the front, and its
+    // menu is used.
+    step([&] {
+        WinQueryWindowPos(pm::driver::findWindow(kManualTitle), &viewer);
+        EXPECT_TRUE(pm::driver::click(mainFrame(), 150, 3));
+    });
     choose("Help/Product Information...");
     step([&] {
         for (HWND top : pm::driver::topLevelWindows()) {
@@ -169,6 +183,7 @@ TEST_F(ShippedManualTest, TheMainWindowsMenuWorksWhileTheViewerIsOpen) {
     quit();
     ASSERT_EQ(runProgram(), 0);
     EXPECT_EQ(titles, (std::vector<std::string>{"Product Information...", "Quintelbarrow", kManualTitle}));
+    EXPECT_EQ(viewer.y, (768 - 264) / 2 + 200);
 }
 
 // The product information, opened as the command opens it, and closed.

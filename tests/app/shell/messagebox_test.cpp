@@ -15,6 +15,11 @@ namespace {
 using pm::driver::whenIdle;
 
 constexpr ULONG UM_SHOW_INNER_BOX = WM_USER + 0x100;
+
+// What a dialog's frame adds to its template's size: the dialog border (3
+// pixels) on each side, and the title bar (18) above.
+constexpr LONG kFrameX = 2 * 3;
+constexpr LONG kFrameY = 2 * 3 + 18;
 ULONG gPings = 0;
 ULONG gInnerResult = 0;
 
@@ -149,7 +154,8 @@ TEST_F(MessageBoxTest, TheBoxShowsTitleAndTextCentredOnTheScreen) {
         LONG cx;
         LONG cy;
         USHORT picture;
-    } boxes[] = {{MB_YESNOCANCEL, 148 * 2, 84 * 2, IDB_QUERY}, {MB_OK, 148 * 2, 74 * 2, IDB_NOTICE}};
+    } boxes[] = {{MB_YESNOCANCEL, kFrameX + 148 * 2, kFrameY + 84 * 2, IDB_QUERY},
+                 {MB_OK, kFrameX + 148 * 2, kFrameY + 74 * 2, IDB_NOTICE}};
     for (const auto& b : boxes) {
         SCOPED_TRACE(b.style);
         std::string title;
@@ -180,8 +186,8 @@ TEST_F(MessageBoxTest, TheBoxShowsTitleAndTextCentredOnTheScreen) {
 
 TEST_F(MessageBoxTest, ABoxLargerThanTheScreenOverhangsBothEdgesEqually) {
     // Odd differences, so that truncating toward zero and rounding down differ.
-    screenWidth = 199;   // 199 - 296 = -97
-    screenHeight = 101;  // 101 - 168 = -67
+    screenWidth = 205;   // 205 - 302 = -97
+    screenHeight = 125;  // 125 - 192 = -67
     SWP swp{};
     steps({[&] {
         WinQueryWindowPos(openBox(), &swp);
@@ -314,8 +320,8 @@ TEST_F(MessageBoxTest, SimpleDlgProcCentresAnyDialogAndClosesItWithTheCommand) {
         }});
         EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client, SimpleDlgProc, NULLHANDLE, IDD_PRODUCT_INFO, nullptr),
                   c.result);
-        EXPECT_EQ(swp.x, (1024 - 196 * 2) / 2);
-        EXPECT_EQ(swp.y, (768 - 182 * 2) / 2);
+        EXPECT_EQ(swp.x, (1024 - (kFrameX + 196 * 2)) / 2);
+        EXPECT_EQ(swp.y, (768 - (kFrameY + 182 * 2)) / 2);
         EXPECT_FALSE(frameEnabled);
     }
 }

@@ -30,8 +30,6 @@ Placement placementOf(HWND frame) {
 const char kLibraryMissing[] = "Cannot find HKLHOOK.DLL, please check DLL file and LIBPATH - exiting...";
 const char kEntryPointMissing[] = "Cannot load from HKLHOOK.DLL - exiting...";
 const char kHookRefused[] = "Hooking the system input queue failed - exiting...";
-const char kReleaseFailed[] =
-    "Unhooking the system input queue failed, System ShutDown suggested - exiting...";
 
 class StartupTest : public ProgramTest {};
 
@@ -148,17 +146,20 @@ INSTANTIATE_TEST_SUITE_P(Startup, EntryPointTest,
                                                      : std::string("WithoutHook");
                          });
 
-TEST_F(StartupTest, AHookThatCannotBeSetEndsTheProgramNormallyAfterTryingToReleaseIt) {
+TEST_F(StartupTest, AHookThatCannotBeSetEndsTheProgramNormallyWithItsOneMessage) {
     pm::driver::refuseSystemHook(true);
     answer(VK_NEWLINE);
-    answer(VK_NEWLINE);
+    // Releasing the hook that was never set is no failure: no second box.
+    step([] {
+        ADD_FAILURE() << "another box: \"" << pm::driver::windowText(pm::driver::activeWindow()) << "\"";
+        pm::driver::pressVirtualKey(VK_NEWLINE);
+    });
     EXPECT_EQ(runProgram(), 0);
-    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_FALSE(pm::driver::stalled());
+    ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Fatal Error!");
     EXPECT_EQ(shown[0].text, kHookRefused);
     EXPECT_TRUE(shown[0].ownedByMainWindow);
-    EXPECT_EQ(shown[1].title, "FATAL ERROR!");
-    EXPECT_EQ(shown[1].text, kReleaseFailed);
     EXPECT_EQ(storedPositions(), "HKL\tWinSwp\t256 256 300 189 normal\n");
     EXPECT_EQ(mainFrame(), NULLHANDLE);
 }

@@ -330,6 +330,28 @@ TEST(Delete, AnsweredYesRemovesTheRowButQuitDoesNotSaveSoTheEntryComesBack) {
     EXPECT_RAN(second);
 }
 
+TEST(Windows, MovedAndSizedByKeysTheMainWindowOpensThereAtTheNextStart) {
+    ProgramFolder program;
+    RunResult first = program.run(R"(
+        expect place "Quintelbarrow" 256 256 300 189
+        move "Quintelbarrow" by -200 -100
+        size "Quintelbarrow" by 40 21   # the top left corner stays
+        expect place "Quintelbarrow" 56 135 340 210
+        choose "File/New Entry..."      # a dialog moves too
+        move "Quintelbarrow - New Entry..." to 0 0
+        expect place "Quintelbarrow - New Entry..." 0 0 684 288
+        answer "Cancel"
+        choose "File/Quit"
+        end wait
+        expect exit 0
+    )");
+    EXPECT_RAN(first);
+    EXPECT_EQ(readFile(program.config() / "windowpos"), "HKL\tWinSwp\t56 135 340 210 normal\n");
+
+    RunResult second = program.run("expect place \"Quintelbarrow\" 56 135 340 210\n");
+    EXPECT_RAN(second);
+}
+
 TEST(Start, WithoutTheHookModuleTheProgramSaysSoAndEndsWithStatusOne) {
     ProgramFolder program;
     fs::remove(program.folder() / "hklhook.so");

@@ -252,9 +252,9 @@ TEST_F(MenuTest, ChoosingWithTheMousePostsTheItemsCommandToTheOwner) {
         EXPECT_TRUE(commands().empty()) << "the command is posted, not sent";
         ASSERT_TRUE(runUntilIdle());
         ASSERT_EQ(commands(), std::vector<ULONG>{c.id});
-        // Posted to the frame, which hands it to its client.
+        // Posted to the frame, which hands it to its client; chosen by the pointer.
         EXPECT_SEQUENCE(gReceived,
-                        {WM_COMMAND, testsupport::kSent, 0, true, c.id, MAKEULONG(CMDSRC_MENU, FALSE)});
+                        {WM_COMMAND, testsupport::kSent, 0, true, c.id, MAKEULONG(CMDSRC_MENU, TRUE)});
         expectClosed();
     }
 }
@@ -400,6 +400,9 @@ TEST_F(MenuTest, KeysChooseItems) {
         gReceived.clear();
         press(c.keys);
         EXPECT_EQ(commands(), std::vector<ULONG>{c.id});
+        // Not chosen by the pointer.
+        EXPECT_SEQUENCE(gReceived,
+                        {WM_COMMAND, testsupport::kSent, 0, true, c.id, MAKEULONG(CMDSRC_MENU, FALSE)});
         expectClosed();
         press(kEsc);  // nothing may be left open for the next case
     }

@@ -260,9 +260,9 @@ TEST_F(FocusSequenceTest, ChoosingAMenuItemPostsItsCommandAndLeavesTheFocusWhere
     ASSERT_TRUE(pm::driver::runUntilIdle());
     // The pop-up takes the focus while it is open and gives it back; the
     // command comes once the menu has closed, posted to the frame, which
-    // hands it to its client.
+    // hands it to its client, saying that the pointer chose it.
     EXPECT_SEQUENCE(log, {WM_SETFOCUS, kSent, kFrame}, {WM_SETFOCUS, kSent, kFrame},
-                    {WM_COMMAND, kSent, kFrame, true, 31, MAKEULONG(CMDSRC_MENU, FALSE)});
+                    {WM_COMMAND, kSent, kFrame, true, 31, MAKEULONG(CMDSRC_MENU, TRUE)});
     ASSERT_EQ(log.entries().size(), 3u);
     EXPECT_EQ(log.entries()[0].mp2, 0u) << "the client loses the focus to the pop-up";
     EXPECT_EQ(log.entries()[1].mp2, 1u) << "and gains it back";

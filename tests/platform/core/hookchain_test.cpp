@@ -85,13 +85,27 @@ TEST_F(HookChainTest, AHookMayReleaseItselfWhileItRuns) {
     EXPECT_EQ(gCalls, (std::vector<int>{2, 1, 1}));
 }
 
-TEST_F(HookChainTest, ReleaseAnswersFalseForAHookThatIsNotInstalled) {
-    EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
-    set(hookOne);
-    EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), 7));
+TEST_F(HookChainTest, ReleasingAHookThatIsNotInstalledIsNoFailureAndChangesNothing) {
     EXPECT_TRUE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
-    EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
-    // Only the system queue's input hook is offered.
+    set(hookOne);
+    // The same procedure from another module is another hook.
+    EXPECT_TRUE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), 7));
+    WinPostMsg(window, WM_USER, nullptr, nullptr);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_EQ(gCalls, (std::vector<int>{1})) << "the installed hook was released";
+    EXPECT_TRUE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
+    EXPECT_TRUE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
+    WinPostMsg(window, WM_USER, nullptr, nullptr);
+    ASSERT_TRUE(pm::driver::runUntilIdle());
+    EXPECT_EQ(gCalls, (std::vector<int>{1}));
+}
+
+TEST_F(HookChainTest, OnlyTheSystemQueuesInputHookIsOffered) {
+    EXPECT_FALSE(
+        WinReleaseHook(NULLHANDLE, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
+    EXPECT_FALSE(WinReleaseHook(hab, hmq, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
+    EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_SENDMSG, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
+    EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, nullptr, NULLHANDLE));
     EXPECT_FALSE(WinSetHook(hab, hmq, HK_INPUT, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
     EXPECT_FALSE(WinSetHook(hab, NULLHANDLE, HK_SENDMSG, reinterpret_cast<PFN>(hookOne), NULLHANDLE));
 }

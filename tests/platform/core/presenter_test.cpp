@@ -343,8 +343,8 @@ TEST_F(PresenterCallsTest, TheSystemHookIsTakenByTheFirstHookAndGivenBackByTheLa
     EXPECT_EQ(stub->take(), Calls{});
     ASSERT_TRUE(release(consumeEverything));
     EXPECT_EQ(stub->take(), Calls{"release hook"});
-    EXPECT_FALSE(release(consumeEverything));
-    EXPECT_EQ(stub->take(), Calls{});
+    EXPECT_TRUE(release(consumeEverything)) << "nothing left to release is no failure";
+    EXPECT_EQ(stub->take(), Calls{}) << "the keys were given back once";
 
     // A hook of a module that is not loaded is refused after the keys were
     // taken for it: they are given back.

@@ -112,14 +112,57 @@ class DialogTemplateTest : public dlgtest::DialogTest {
 TEST_F(DialogTemplateTest, PositionsAndSizesAreDialogUnitsOfTwoPixels) {
     HWND dlg = load();
     ASSERT_NE(dlg, NULLHANDLE);
+    // The template's 335 x 120 units are the area inside the frame: the
+    // dialog border (3 pixels) goes round it and the title bar (18) above.
     SWP frame = position(dlg);
     EXPECT_EQ((std::vector<LONG>{frame.x, frame.y, frame.cx, frame.cy}),
-              (std::vector<LONG>{34, 48, 670, 240}));
+              (std::vector<LONG>{34, 48, 3 + 670 + 3, 3 + 240 + 18 + 3}));
+    // The controls count from that area's lower left corner.
     SWP field = position(WinWindowFromID(dlg, ID_FIRST));
     EXPECT_EQ((std::vector<LONG>{field.x, field.y, field.cx, field.cy}),
-              (std::vector<LONG>{100, 42, 200, 16}));
+              (std::vector<LONG>{3 + 100, 3 + 42, 200, 16}));
     SWP ok = position(WinWindowFromID(dlg, DID_OK));
-    EXPECT_EQ((std::vector<LONG>{ok.x, ok.y, ok.cx, ok.cy}), (std::vector<LONG>{12, 8, 80, 28}));
+    EXPECT_EQ((std::vector<LONG>{ok.x, ok.y, ok.cx, ok.cy}), (std::vector<LONG>{3 + 12, 3 + 8, 80, 28}));
+}
+
+TEST_F(DialogTemplateTest, TheAreaInsideTheFrameIsTheTemplatesSizeForEveryBorderAndFrameControl) {
+    const struct {
+        const char* what;
+        ULONG style;
+        ULONG flags;
+        LONG border;
+        LONG top;  // above the area, under the top border
+    } cases[] = {
+        {"a dialog border and a title bar", FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, 3, 18},
+        {"only a system menu", FS_DLGBORDER, FCF_SYSMENU, 3, 18},
+        {"a size border, no frame controls", FS_SIZEBORDER, 0, 4, 0},
+        {"a thin border", FS_BORDER, FCF_TITLEBAR, 1, 18},
+        {"no border at all", 0, 0, 0, 0},
+    };
+    constexpr DLGITEMDEF kCorners[] = {
+        {WC_BUTTON, DID_OK, "~Ok", 0, 0, 10, 10, WS_VISIBLE | BS_PUSHBUTTON, nullptr, 0},
+        {WC_STATIC, ID_FIRST, "top right", 90, 40, 10, 10, WS_VISIBLE | SS_TEXT, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DLGTEMPLATEDEF t{IDD_LAYOUT, "Corners", 10,      10, 100,      50,
+                               c.style,    c.flags,   nullptr, 0,  kCorners, 2};
+        HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &t, nullptr);
+        ASSERT_NE(dlg, NULLHANDLE);
+        SWP frame = position(dlg);
+        EXPECT_EQ((std::vector<LONG>{frame.cx, frame.cy}),
+                  (std::vector<LONG>{200 + 2 * c.border, 100 + 2 * c.border + c.top}));
+        SWP low = position(WinWindowFromID(dlg, DID_OK));
+        EXPECT_EQ((std::vector<LONG>{low.x, low.y}), (std::vector<LONG>{c.border, c.border}));
+        // The top right control ends where the title bar (or the border) begins.
+        SWP high = position(WinWindowFromID(dlg, ID_FIRST));
+        EXPECT_EQ((std::vector<LONG>{high.x + high.cx, high.y + high.cy}),
+                  (std::vector<LONG>{frame.cx - c.border, frame.cy - c.border - c.top}));
+        if (HWND title = WinWindowFromID(dlg, FID_TITLEBAR)) {
+            EXPECT_EQ(position(title).y, high.y + high.cy);
+        }
+        WinDestroyWindow(dlg);
+    }
 }
 
 TEST_F(DialogTemplateTest, TheFrameCarriesTheTitleAndTheFrameControlsAndOwnsItsControls) {

@@ -188,9 +188,9 @@ const Case kCommands[] = {
      "dump\n",
      0,
      {},
-     {"button \"~Red\" id 502 at 20,54 size 60x20 focus checked\n",
-      "button \"Blue\" id 503 at 90,54 size 60x20\n",
-      "button \"Loud\" id 504 at 160,54 size 80x20 checked\n"}},
+     {"button \"~Red\" id 502 at 23,57 size 60x20 focus checked\n",
+      "button \"Blue\" id 503 at 93,57 size 60x20\n",
+      "button \"Loud\" id 504 at 163,57 size 80x20 checked\n"}},
     {"ARefusedHook",
      "# another program holds the keys\nrefuse hook\nexpect rows \"alpha\" \"beta\" \"gamma\" \"no hook\"\n",
      0,
@@ -217,6 +217,19 @@ const Case kCommands[] = {
      {},
      {{"SCRIPTAPP_EXIT", "7"}}},
     {"EndQuitThroughAnOpenDialog", "choose \"File/Details...\"\nend quit\nexpect exit 0\n", 0},
+    {"MoveAndSizeWindowsThroughTheirSystemMenus",
+     "move \"Script Test\" by 20 -13\nexpect place \"Script Test\" 120 87 400 300\n"
+     "size \"Script Test\" to 450 280\nexpect place \"Script Test\" 120 107 450 280\n"
+     "size \"Script Test\" by -3 +16\nexpect place \"Script Test\" 120 91 447 296\n"
+     "move \"Script Test\" to 0 0\nexpect place \"Script Test\" 0 0 447 296\n"
+     "expect window \"Script Test\" active\n"
+     // a dialog moves too; the keys reach the program again afterwards
+     "choose \"File/Details...\"\nexpect place \"Details\" 40 40 266 164\n"
+     "move \"Details\" by -9 8\nexpect place \"Details\" 31 48 266 164\n"
+     "type \"moved\"\nanswer \"Ok\"\nexpect rows \"alpha\" \"beta\" \"gamma\" \"moved\"\n",
+     0,
+     {},
+     {}},
     {"AScriptAloneChoosesTheHeadlessDesktop",
      "expect window \"Script Test\" active\n",
      0,
@@ -418,6 +431,25 @@ const Case kFailures[] = {
      "press Down\nend wait\n",
      kFailed,
      {"failed: the program waits for input that will never come (at the end of the script)"}},
+    {"MoveAWindowThatIsNotThere",
+     "move \"Nope\" by 8 8\n",
+     kFailed,
+     {"run.hks:1: failed: move \"Nope\" by 8 8", "expected: a window titled \"Nope\" to move",
+      "seen:     the windows shown are \"Script Test\""}},
+    {"MoveAnotherApplicationsWindow",
+     "host \"Editor\"\nmove \"Editor\" to 10 10\n",
+     kFailed,
+     {"expected: a system menu in the window \"Editor\" to move",
+      "seen:     it is another application's window"}},
+    {"SizeAWindowOfFixedSize",
+     "choose \"File/Details...\"\nsize \"Details\" by 8 8\n",
+     kFailed,
+     {"run.hks:2: failed:", "expected: a size border on the window \"Details\"",
+      "seen:     it has none: its size is fixed"}},
+    {"PlaceDiffers",
+     "expect place \"Script Test\" 100 100 400 299\n",
+     kFailed,
+     {"expected: \"Script Test\" at 100,100 size 400x299", "seen:     at 100,100 size 400x300"}},
 };
 INSTANTIATE_TEST_SUITE_P(Failures, ScriptTest, ::testing::ValuesIn(kFailures), caseName);
 
@@ -528,6 +560,26 @@ const Case kScriptErrors[] = {
      {"PMLINUX_SCRIPT runs on the headless desktop only"},
      {},
      {{"PMLINUX_PRESENTER", "x11"}, {"DISPLAY", ":99"}}},
+    {"MoveWithoutByOrTo",
+     "move \"Script Test\" 8 8\n",
+     kScriptError,
+     {"run.hks:1: script error: expected by DX DY or to X Y after the window's title"}},
+    {"SizeByWhat",
+     "size \"Script Test\" by wide 8\n",
+     kScriptError,
+     {"expected how much wider (a number), found word 'wide'"}},
+    {"MoveToANegativePlace",
+     "move \"Script Test\" to -8 0\n",
+     kScriptError,
+     {"expected the x of its lower left corner (a number), found word '-8'"}},
+    {"SizeWithASignAlone",
+     "size \"Script Test\" by - 8\n",
+     kScriptError,
+     {"expected how much wider (a number), found word '-'"}},
+    {"PlaceWithoutItsSize",
+     "expect place \"Script Test\" 1 2\n",
+     kScriptError,
+     {"expected its width (a number), found the end of the line"}},
 };
 INSTANTIATE_TEST_SUITE_P(ScriptErrors, ScriptTest, ::testing::ValuesIn(kScriptErrors), caseName);
 

@@ -206,7 +206,7 @@ int main() {
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "ScriptTest", clientProc, 0, 0);
     WinRegisterClass(hab, "ScriptPad", padProc, 0, 0);
-    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_TASKLIST;
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_TASKLIST;
     gFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "ScriptTest", "Script Test", 0, NULLHANDLE, kMenuId,
                                 &gClient);
     WinSetWindowPos(gFrame, NULLHANDLE, 100, 100, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);

@@ -218,7 +218,6 @@ TEST_F(HklOptionsOnX11, HotKeyFromASecondStartSwitchesToTheRunningProgramOrStart
     hklx11::ProgramFolder another;
     pid_t secondPid = startHklWith(another, {});
     answer(secondPid, "Fatal Error!");
-    answer(secondPid, "FATAL ERROR!");
     EXPECT_EQ(server_->waitExit(secondPid, 5s), std::optional<int>(0));
     EXPECT_EQ(secondStart("A"), std::optional<int>(0)) << "the first one still listens";
 

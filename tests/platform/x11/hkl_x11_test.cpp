@@ -3,6 +3,8 @@
 // folder of its own, and types through XTEST as a user's keyboard would.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -165,8 +167,10 @@ TEST_F(HklOnX11, ASecondInstanceGetsItsMessageAndEndsWithZeroTheFirstUnharmed) {
     ProgramFolder second;
     pid_t secondPid = startHkl(second);
     answer(secondPid, "Fatal Error!");
-    answer(secondPid, "FATAL ERROR!");
-    EXPECT_EQ(server_->waitExit(secondPid, 5s), std::optional<int>(0));
+    // Its hook was never set, so releasing it is no failure: no second box
+    // waits for an answer.
+    EXPECT_EQ(server_->waitExit(secondPid, 5s), std::optional<int>(0))
+        << (windowOf(secondPid, "FATAL ERROR!", 0ms) != None ? "it shows \"FATAL ERROR!\"" : "");
 
     client_->activate(beta);
     ASSERT_TRUE(becomesActive(beta));
@@ -185,8 +189,45 @@ TEST_F(HklOnX11, AnotherClientHoldingOneCombinationMakesItEndWithItsMessage) {
     ProgramFolder folder;
     pid_t pid = startHkl(folder);
     answer(pid, "Fatal Error!");
-    answer(pid, "FATAL ERROR!");
+    EXPECT_EQ(server_->waitExit(pid, 5s), std::optional<int>(0))
+        << (windowOf(pid, "FATAL ERROR!", 0ms) != None ? "it shows \"FATAL ERROR!\"" : "");
+}
+
+std::string storedPosition(const ProgramFolder& folder) {
+    std::ifstream store(folder.config() / "windowpos");
+    std::string line;
+    std::getline(store, line);
+    return line;
+}
+
+// What a session sends at logout, a terminal's Ctrl+C and its hang-up: each
+// ends HKL as its Quit does.
+TEST_F(HklOnX11, ASignalToEndItRunsTheNormalShutdownAndStoresItsPosition) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::testing::Message() << "signal " << sig);
+        ProgramFolder folder;
+        pid_t pid = startHkl(folder);
+        ASSERT_NE(windowOf(pid, "Quintelbarrow"), None);
+        ASSERT_EQ(::kill(pid, sig), 0);
+        EXPECT_EQ(server_->waitExit(pid, 5s), std::optional<int>(0));
+        EXPECT_EQ(storedPosition(folder).rfind("HKL\tWinSwp\t", 0), 0u)
+            << "stored: " << storedPosition(folder);
+    }
+}
+
+// The signal comes while a box waits for its answer: the box goes, and the
+// shutdown runs all the same.
+TEST_F(HklOnX11, ASignalWhileAMessageIsShownEndsItToo) {
+    ::Display* d = client_->display();
+    KeyCode c = XKeysymToKeycode(d, XStringToKeysym("c"));
+    XGrabKey(d, c, ControlMask | ShiftMask, client_->root(), False, GrabModeAsync, GrabModeAsync);
+    XSync(d, False);
+    ProgramFolder folder;
+    pid_t pid = startHkl(folder);
+    ASSERT_NE(windowOf(pid, "Fatal Error!"), None);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(server_->waitExit(pid, 5s), std::optional<int>(0));
+    EXPECT_EQ(storedPosition(folder).rfind("HKL\tWinSwp\t", 0), 0u) << "stored: " << storedPosition(folder);
 }
 
 TEST_F(HklOnX11, KillingTheServerEndsItWithinASecondWithItsPositionStored) {

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "msglog.h"
@@ -167,6 +169,31 @@ MRESULT EXPENTRY dialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
+
+// A modal loop on the test's thread keeps it from typing the keys that would
+// end the loop: unless gone within 5 s, this ends it with a WM_QUIT.
+class QuitIfStuck {
+  public:
+    explicit QuitIfStuck(HWND hwnd)
+        : thread_([this, hwnd] {
+              for (int i = 0; i < 100 && !done_; ++i) {
+                  std::this_thread::sleep_for(50ms);
+              }
+              if (!done_) {
+                  WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+              }
+          }) {}
+    ~QuitIfStuck() {
+        done_ = true;
+        thread_.join();
+    }
+    QuitIfStuck(const QuitIfStuck&) = delete;
+    QuitIfStuck& operator=(const QuitIfStuck&) = delete;
+
+  private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
 
 class TopLevelWindows : public xtest::X11Desktop {
   protected:
@@ -615,6 +642,140 @@ TEST_F(TopLevelWindows, DraggingTheSizeBorderSizesTheFrameThroughTheManager) {
     button(1, false);
     EXPECT_TRUE(pumpUntil([&] { return standsAt(w, 200, 200, 340, 200) && isAt(f, 200, 200, 340, 200); }))
         << describe(w, f);
+}
+
+TEST_F(TopLevelWindows, MoveAndSizeChosenFromTheSystemMenuByKeysAreTheManagers) {
+    // Shift+Esc opens the system menu (the manager keeps Alt+Space for its
+    // own), the item's letter chooses, and the manager's keyboard move or
+    // size takes the arrows until Enter keeps or Esc drops it.
+    const struct {
+        const char* what;
+        const char* item;
+        const char* last;
+        int grows;  // +1: the arrows move it right and down, or make it wider (the manager
+                    // takes the first arrow for the edge to size)
+    } cases[] = {
+        {"Move, then Enter", "m", "Return", +1},
+        {"Size, then Enter", "s", "Return", +1},
+        {"Move, then Esc", "m", "Escape", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND f = frame(c.what, 200, 200, 300, 200, FCF_SYSMENU);
+        ::Window w = managed(c.what);
+        ASSERT_NE(w, None);
+        ASSERT_TRUE(settlesAt(w, f, 200, 200, 300, 200)) << describe(w, f);
+        ASSERT_TRUE(pumpUntil([&] { return client().activeWindow() == w; }));
+        client().key("shift+Escape");
+        ASSERT_TRUE(pumpUntil([&] { return !overrideRedirect().empty(); })) << "the system menu's pop-up";
+        // Were the platform's own loop to take the keys instead, it would
+        // keep this thread, which types them: a WM_QUIT ends it.
+        QuitIfStuck guard(f);
+        client().key(c.item);
+        pumpUntil([] { return false; }, 300ms);
+        // The manager holds the keyboard for its move or size.
+        const int grab = XGrabKeyboard(d_, client().root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (grab == GrabSuccess) {
+            XUngrabKeyboard(d_, CurrentTime);
+        }
+        EXPECT_EQ(grab, AlreadyGrabbed);
+        for (const char* arrow : {"Right", "Right", "Down"}) {
+            client().key(arrow);
+            pumpUntil([] { return false; }, 50ms);
+        }
+        client().key(c.last);
+        const auto g = geometry(w);
+        const bool size = c.item[0] == 's';
+        EXPECT_TRUE(pumpUntil([&] {
+            const auto now = geometry(w);
+            const bool moved = size ? now.width > 300 && now.x == g.x && now.y == g.y
+                                    : now.x > 200 && now.y > screenHeight_ - 200 - 200 && now.width == 300;
+            return (c.grows > 0 ? moved : standsAt(w, 200, 200, 300, 200)) &&
+                   isAt(f, now.x, screenHeight_ - now.y - now.height, now.width, now.height);
+        })) << describe(w, f);
+        if (c.grows == 0) {
+            // Dropped: it stays where it was a while later too.
+            pumpUntil([] { return false; }, 200ms);
+            EXPECT_TRUE(standsAt(w, 200, 200, 300, 200) && isAt(f, 200, 200, 300, 200)) << describe(w, f);
+        }
+        WinDestroyWindow(f);
+    }
+}
+
+TEST_F(TopLevelWindows, MoveAndSizeChosenFromTheSystemMenuByThePointerFollowThePointerUntilAClick) {
+    // The pointer goes 40 pixels right and 20 down; Size pulls the lower
+    // right corner.
+    const struct {
+        const char* title;
+        USHORT command;
+        LONG x, y, cx, cy;
+    } cases[] = {
+        {"Pointer moved", SC_MOVE, 240, 180, 300, 200},
+        {"Pointer sized", SC_SIZE, 200, 180, 340, 220},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        HWND f = frame(c.title, 200, 200, 300, 200, FCF_SYSMENU);
+        ::Window w = managed(c.title);
+        ASSERT_NE(w, None);
+        ASSERT_TRUE(settlesAt(w, f, 200, 200, 300, 200)) << describe(w, f);
+        HWND sysMenu = WinWindowFromID(f, FID_SYSMENU);
+        SWP b = pos(sysMenu);
+        POINTL button = onScreen(sysMenu, b.cx / 2, b.cy / 2);
+        clickAt(button.x, button.y);
+        ASSERT_TRUE(pumpUntil([&] { return !overrideRedirect().empty(); })) << "the system menu's pop-up";
+        // The item, where the pop-up itself says it is; the open pop-up has
+        // the focus.
+        HWND popup = WinQueryFocus(HWND_DESKTOP);
+        ASSERT_NE(popup, NULLHANDLE);
+        RECTL item{};
+        ASSERT_TRUE(WinSendMsg(popup, MM_QUERYITEMRECT, MPFROM2SHORT(c.command, FALSE), MPFROMP(&item)));
+        POINTL at = onScreen(popup, (item.xLeft + item.xRight) / 2, (item.yBottom + item.yTop) / 2);
+        QuitIfStuck guard(f);  // as in the keyboard's case
+        clickAt(at.x, at.y);
+        pumpUntil([] { return false; }, 300ms);
+        // The manager moves or sizes the frame with the pointer; a click drops it.
+        for (int step = 1; step <= 4; ++step) {
+            moveTo(at.x + 10 * step, at.y - 5 * step);
+            pumpUntil([] { return false; }, 30ms);
+        }
+        clickAt(at.x + 40, at.y - 20);
+        EXPECT_TRUE(pumpUntil([&] {
+            return standsAt(w, c.x, c.y, c.cx, c.cy) && isAt(f, c.x, c.y, c.cx, c.cy);
+        })) << describe(w, f);
+        WinDestroyWindow(f);
+    }
+}
+
+TEST_F(TopLevelWindows, WithoutAManagerMoveAndSizeFromTheSystemMenuAreOurs) {
+    server().stopWindowManager();
+    struct Restart {
+        ~Restart() { EXPECT_TRUE(server().startWindowManager()); }
+    } restart;
+    HWND f = frame("Moved alone", 200, 200, 300, 200, FCF_SYSMENU);
+    ::Window w = None;
+    ASSERT_TRUE(pumpUntil([&] { return (w = rootChildTitled("Moved alone")) != None; }));
+    ASSERT_TRUE(settlesAt(w, f, 200, 200, 300, 200)) << describe(w, f);
+    // Without a manager the keys go where the pointer is.
+    POINTL inside = onScreen(clientOf(f), 150, 80);
+    moveTo(inside.x, inside.y);
+    // The platform's own loop: 8 pixels an arrow, Enter keeps.
+    const struct {
+        const char* item;
+        LONG x, y, cx, cy;
+    } steps[] = {{"m", 216, 192, 300, 200}, {"s", 216, 184, 316, 208}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.item);
+        client().key("shift+Escape");
+        ASSERT_TRUE(pumpUntil([&] { return !overrideRedirect().empty(); })) << "the system menu's pop-up";
+        // Typed ahead: the loop runs on this thread, which cannot type
+        // while it runs. Should it miss the Enter, a WM_QUIT ends it.
+        for (const char* key : {step.item, "Right", "Right", "Down", "Return"}) {
+            client().key(key);
+        }
+        QuitIfStuck guard(f);
+        EXPECT_TRUE(settlesAt(w, f, step.x, step.y, step.cx, step.cy)) << describe(w, f);
+    }
 }
 
 TEST_F(TopLevelWindows, WithoutAManagerTheDragIsOurs) {

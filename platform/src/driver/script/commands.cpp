@@ -342,7 +342,80 @@ Outcome close(const Command& c) {
     return done();
 }
 
+// --- move and size ---------------------------------------------------------------
+// As a user moves or sizes a window with the keys: Alt+Space opens its system
+// menu, the item's letter chooses Move or Size, and once the frame follows
+// the arrows (8 pixels each, 1 with Ctrl) they go in, then Enter.
+
+constexpr long kArrowStep = 8;
+
+void pressArrows(USHORT more, USHORT less, long delta) {
+    const USHORT vk = delta >= 0 ? more : less;
+    const long n = delta >= 0 ? delta : -delta;
+    for (long i = 0; i < n / kArrowStep; ++i) {
+        driver::pressVirtualKey(vk);
+    }
+    for (long i = 0; i < n % kArrowStep; ++i) {
+        driver::pressVirtualKey(vk, KC_CTRL);
+    }
+}
+
+Outcome moveOrSize(const Command& c) {
+    const bool size = c.op == Op::Size;
+    const std::string doing = size ? " to size" : " to move";
+    HWND frame = driver::findWindow(c.text);
+    if (frame == NULLHANDLE) {
+        return failed("a window titled " + inQuotes(c.text) + doing, seenWindows());
+    }
+    if (isHost(frame) || WinWindowFromID(frame, FID_SYSMENU) == NULLHANDLE) {
+        return failed("a system menu in the window " + inQuotes(c.text) + doing,
+                      isHost(frame) ? "it is another application's window" : "it has none");
+    }
+    if (size && !(WinQueryWindowULong(frame, QWL_STYLE) & FS_SIZEBORDER)) {
+        return failed("a size border on the window " + inQuotes(c.text), "it has none: its size is fixed");
+    }
+    SWP swp{};
+    WinQueryWindowPos(frame, &swp);
+    const long dx = c.to ? c.numbers[0] - (size ? swp.cx : swp.x) : c.numbers[0];
+    const long dy = c.to ? c.numbers[1] - (size ? swp.cy : swp.y) : c.numbers[1];
+    bringToFront(frame);
+    driver::pressVirtualKey(VK_SPACE, KC_ALT);
+    driver::whenIdle([size] { driver::pressChar(size ? 's' : 'm'); });
+    driver::whenIdle([size, dx, dy] {
+        pressArrows(VK_RIGHT, VK_LEFT, dx);
+        // Sizing keeps the top left corner: taller is the bottom edge going down.
+        if (size) {
+            pressArrows(VK_DOWN, VK_UP, dy);
+        } else {
+            pressArrows(VK_UP, VK_DOWN, dy);
+        }
+        driver::pressVirtualKey(VK_NEWLINE);
+    });
+    return done();
+}
+
 // --- expectations --------------------------------------------------------------
+
+std::string placeText(long x, long y, long cx, long cy) {
+    return "at " + std::to_string(x) + "," + std::to_string(y) + " size " + std::to_string(cx) + "x" +
+           std::to_string(cy);
+}
+
+Outcome expectPlace(const Command& c) {
+    HWND hwnd = driver::findWindow(c.text);
+    if (hwnd == NULLHANDLE) {
+        return failed("a window titled " + inQuotes(c.text), seenWindows());
+    }
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    const std::vector<long> seen{swp.x, swp.y, swp.cx, swp.cy};
+    if (seen != c.numbers) {
+        return failed(
+            inQuotes(c.text) + " " + placeText(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3]),
+            placeText(swp.x, swp.y, swp.cx, swp.cy));
+    }
+    return done();
+}
 
 Outcome expectWindow(const Command& c) {
     HWND hwnd = driver::findWindow(c.text);
@@ -663,6 +736,9 @@ Outcome runCommand(const Command& c, RunState& state) {
         case Op::Wait:
             driver::advanceClock(static_cast<ULONG>(c.number));
             return done();
+        case Op::Move:
+        case Op::Size:
+            return moveOrSize(c);
         case Op::Host: {
             HWND hwnd = driver::createHostWindow(c.text, !c.hidden, static_cast<PID>(c.number));
             return hwnd != NULLHANDLE ? done() : failed("a host window made", "the desktop refused it");
@@ -696,6 +772,8 @@ Outcome runCommand(const Command& c, RunState& state) {
             return expectKeys(c);
         case Op::ExpectExit:
             return Outcome{Outcome::Kind::ScriptError, "the program to have ended", "it still runs"};
+        case Op::ExpectPlace:
+            return expectPlace(c);
         case Op::Snapshot:
             return snapshot(c);
         case Op::Dump:

@@ -130,6 +130,22 @@ class Reader {
         }
         throw Failure("expected " + std::string(what) + " (a number)" + seen());
     }
+    // A number with an optional sign: 8, +8, -16.
+    long signedNumber(std::string_view what) {
+        const Token* t = peek();
+        if (t == nullptr || t->kind != Token::Kind::Word || t->text.size() < 2 ||
+            (t->text[0] != '-' && t->text[0] != '+')) {
+            return number(what);
+        }
+        const std::string digits = t->text.substr(1);
+        if (digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) {
+            throw Failure("expected " + std::string(what) + " (a number)" + seen());
+        }
+        const long sign = t->text[0] == '-' ? -1 : 1;
+        ++pos_;
+        return sign * std::strtol(digits.c_str(), nullptr, 10);
+    }
     std::vector<std::string> stringsUntil(std::initializer_list<std::string_view> stops) {
         std::vector<std::string> out;
         while (peekString()) {
@@ -296,6 +312,34 @@ Target parseTarget(Reader& r) {
     return t;
 }
 
+// move "Title" by DX DY | to X Y; size "Title" by DX DY | to CX CY.
+void parseMoveOrSize(Reader& r, Command& c, Op op) {
+    c.op = op;
+    const bool size = op == Op::Size;
+    c.text = r.string(size ? "the title of the window to size" : "the title of the window to move");
+    if (r.takeWord("to")) {
+        c.to = true;
+        c.numbers.push_back(r.number(size ? "the width" : "the x of its lower left corner"));
+        c.numbers.push_back(r.number(size ? "the height" : "the y of its lower left corner"));
+    } else if (r.takeWord("by")) {
+        c.numbers.push_back(r.signedNumber(size ? "how much wider" : "how far to the right"));
+        c.numbers.push_back(r.signedNumber(size ? "how much taller" : "how far up"));
+    } else {
+        throw Failure(std::string("expected by DX DY or to ") + (size ? "CX CY" : "X Y") +
+                      " after the window's title");
+    }
+}
+
+// expect place "Title" X Y CX CY
+void parsePlace(Reader& r, Command& c) {
+    c.op = Op::ExpectPlace;
+    c.text = r.string("the window's title");
+    c.numbers.push_back(r.signedNumber("the x of its lower left corner"));
+    c.numbers.push_back(r.signedNumber("the y of its lower left corner"));
+    c.numbers.push_back(r.number("its width"));
+    c.numbers.push_back(r.number("its height"));
+}
+
 void parseExpect(Reader& r, Command& c) {
     std::string what = lower(r.word("what to expect"));
     if (what == "window") {
@@ -373,10 +417,12 @@ void parseExpect(Reader& r, Command& c) {
     } else if (what == "exit") {
         c.op = Op::ExpectExit;
         c.number = r.number("the exit status");
+    } else if (what == "place") {
+        parsePlace(r, c);
     } else {
         throw Failure("unknown expectation '" + quoted(what) +
                       "' (window, text, rows, selected, checked, unchecked, message, started, opened, file, "
-                      "keys, capslock, exit)");
+                      "keys, capslock, exit, place)");
     }
 }
 
@@ -423,6 +469,8 @@ Command parseCommand(const Line& line) {
     } else if (verb == "wait") {
         c.op = Op::Wait;
         c.number = r.number("the milliseconds to let pass");
+    } else if (verb == "move" || verb == "size") {
+        parseMoveOrSize(r, c, verb == "move" ? Op::Move : Op::Size);
     } else if (verb == "host") {
         c.op = Op::Host;
         c.text = r.string("the window's title");
@@ -461,7 +509,7 @@ Command parseCommand(const Line& line) {
     } else {
         throw Failure("unknown command '" + quoted(first.text) +
                       "' (press, hold, type, click, doubleclick, rightclick, choose, answer, close, wait, "
-                      "host, appear, "
+                      "move, size, host, appear, "
                       "capslock, refuse hook, expect, snapshot, dump, end)");
     }
     r.finish();
@@ -482,6 +530,8 @@ bool isInput(Op op) {
         case Op::Answer:
         case Op::Close:
         case Op::Wait:
+        case Op::Move:
+        case Op::Size:
             return true;
         default:
             return false;

@@ -22,6 +22,8 @@ enum class Op {
     Answer,
     Close,
     Wait,
+    Move,
+    Size,
     Hold,
     // the world
     Host,
@@ -40,6 +42,7 @@ enum class Op {
     ExpectCapsLock,
     ExpectChecked,
     ExpectExit,
+    ExpectPlace,
     // output
     Snapshot,
     Dump,
@@ -81,6 +84,10 @@ struct Command {
     bool hidden = false;             // host ... hidden
     bool on = false;                 // capslock on, expect capslock on, expect checked (not unchecked)
     WindowState state = WindowState::Shown;
+    // move and size: by how much, or (to) where or how large; expect place:
+    // x, y, width and height
+    bool to = false;
+    std::vector<long> numbers;
 };
 
 struct Script {

@@ -110,12 +110,12 @@ bool KeyGrabs::grab() {
 
 void KeyGrabs::ungrabAll() {
     ErrorTrap trap(display_);
-    // A failed grab left no passive grab of ours for that combination, so
-    // ungrabbing it touches nobody else's.
+    // One request for each modifier set, for any key: an ungrab touches only
+    // this client's grabs, and the server looks through every client's grabs
+    // on the root for each request, so one a key cost seconds on a desktop
+    // whose shortcuts hold thousands of them.
     for (unsigned mask : masks_) {
-        for (unsigned kc : keycodes_) {
-            XUngrabKey(display_, static_cast<int>(kc), mask, root_);
-        }
+        XUngrabKey(display_, AnyKey, mask, root_);
     }
     trap.sync();
 }

@@ -19,6 +19,7 @@
 #include "core/metrics.h"
 #include "core/queue.h"
 #include "graphics/bmp.h"
+#include "host/end_signals.h"
 #include "host/spawn.h"
 #include "pmdlg.h"
 #include "presenter/x11/charset.h"
@@ -249,11 +250,16 @@ void X11Presenter::waitForInput(core::MessageQueue& queue, std::optional<ULONG> 
         ULONG t = now();
         timeout = *deadline > t ? static_cast<int>(*deadline - t) : 0;
     }
-    pollfd fds[2] = {{connection_->fd(), POLLIN, 0}, {wakeDescriptorOf(queue), POLLIN, 0}};
-    nfds_t count = 2;
-    if (fds[1].fd < 0) {
+    // The host, the queue's posts, and a signal that asks the program to end.
+    pollfd fds[3] = {{connection_->fd(), POLLIN, 0}};
+    nfds_t count = 1;
+    for (int fd : {wakeDescriptorOf(queue), host::EndSignals::descriptor()}) {
+        if (fd >= 0) {
+            fds[count++] = pollfd{fd, POLLIN, 0};
+        }
+    }
+    if (wakeDescriptorOf(queue) < 0) {
         // A queue without a wake-up descriptor is looked at now and then.
-        count = 1;
         timeout = timeout < 0 ? 10 : std::min(timeout, 10);
     }
     ::poll(fds, count, timeout);

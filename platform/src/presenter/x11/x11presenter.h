@@ -63,6 +63,8 @@ class X11Presenter : public Presenter {
     bool restoreHostWindow(HWND host) override;
     bool minimizeHostWindow(HWND host) override;
     void replayKey(HWND host, const core::KeyEvent& key) override;
+    // moveresize.cpp
+    bool moveOrSizeByHost(HWND hwnd, bool size, bool byPointer) override;
 
   private:
     // A drag of the title bar or the size border without a window manager.
