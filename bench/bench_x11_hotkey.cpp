@@ -1,7 +1,10 @@
 // A hot key on X11, from the key press to the window manager naming the
 // target window active, for three programs side by side on one Xvfb with
 // openbox:
-//   (a) HKL with a profile of many entries, the target window among many;
+//   (a) HKL with a profile of many entries, the target window among many,
+//       taking every Ctrl+Shift key with a synchronous grab that hands on
+//       what it does not take (--keys=all); (a2) the same HKL grabbing its
+//       entries' keys alone, without the freeze (--keys=entries);
 //   (b) the floor: a bare client that grabs the same combinations on the
 //       root, knows the targets beforehand and, on a press, sends the
 //       _NET_ACTIVE_WINDOW message itself; (b2) the same with a synchronous
@@ -348,7 +351,9 @@ class Bench {
         std::printf("\n%d entries, %d windows, %d trials each (ms from the key press to the target active)\n",
                     entries, windowCount, trials_);
         std::printf("%-22s %8s %8s %8s %8s %8s\n", "", "median", "min", "p10", "p90", "max");
-        std::optional<Spread> a = measure("(a) HKL", startHkl(entries, titles));
+        std::optional<Spread> a = measure("(a) HKL, all keys", startHkl(entries, titles, "--keys=all"));
+        std::optional<Spread> a2 =
+            measure("(a2) HKL, entries", startHkl(entries, titles, "--keys=entries"), Grabs::EntriesOnly);
         std::optional<Spread> b = measure(
             "(b) floor",
             server_.spawn({self_, "--floor", std::to_string(targets_[0]), std::to_string(targets_[1])}));
@@ -364,6 +369,9 @@ class Bench {
         }
         if (a && b) {
             std::printf("a/b %.2f", a->median / b->median);
+            if (a2) {
+                std::printf("   a2/b %.2f", a2->median / b->median);
+            }
             if (b2) {
                 std::printf("   a/b2 %.2f", a->median / b2->median);
             }
@@ -406,10 +414,11 @@ class Bench {
         return w;
     }
 
-    // HKL from a program folder of its own, with the profile.
-    pid_t startHkl(int entries, const std::array<std::string, 2>& titles) {
+    // HKL from a program folder of its own, with the profile, taking the
+    // keys as the option given says.
+    pid_t startHkl(int entries, const std::array<std::string, 2>& titles, const std::string& keys) {
         hkl_ = std::make_unique<testsupport::ProgramFolder>(profileOf(entries, titles));
-        return server_.spawn({hkl_->program().string()}, hkl_->environment());
+        return server_.spawn({hkl_->program().string(), keys}, hkl_->environment());
     }
 
     // sxhkd runs each command through a shell: /bin/sh here, not the
@@ -452,12 +461,18 @@ class Bench {
         return false;
     }
 
-    std::optional<Spread> measure(const char* name, pid_t pid) {
+    // What a contender is to grab: any keys, or its entries' alone (a key
+    // that no entry has, Ctrl+Shift+F5, stays free).
+    enum class Grabs { Any, EntriesOnly };
+
+    std::optional<Spread> measure(const char* name, pid_t pid, Grabs grabs = Grabs::Any) {
         std::optional<Spread> out;
         if (pid == 0) {
             std::printf("%-22s did not start\n", name);
         } else if (!ready()) {
             std::printf("%-22s never switched to a target\n", name);
+        } else if (grabs == Grabs::EntriesOnly && client_.grabbedByAnother("ctrl+shift+F5")) {
+            std::printf("%-22s skipped: it grabs every key (a program without --keys=entries)\n", name);
         } else {
             std::vector<double> times;
             int missed = 0;

@@ -45,39 +45,14 @@ bool HklOnX11::becomesActive(::Window w, std::chrono::milliseconds timeout) {
 }
 
 bool HklOnX11::hooked(::Window hkl, ::Window from) {
-    becomesActive(hkl);
-    char name[] = "/tmp/hkl-ready-XXXXXX";
-    int fd = ::mkstemp(name);
-    if (fd < 0) {
+    if (!becomesActive(hkl)) {
         return false;
     }
-    ::close(fd);
-    pid_t pid = server_->spawn({KEYLOG_PATH, "Readiness", name});
-    ::Window ready = windowOf(pid, "Readiness");
-    auto typedThere = [&] {
-        std::ifstream in(name);
-        int presses = 0;
-        for (std::string l; std::getline(in, l);) {
-            presses += l == "press k 0x5" ? 1 : 0;
-        }
-        return presses;
-    };
-    bool set = false;
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (ready != None && !set && std::chrono::steady_clock::now() < until) {
-        client_->activate(ready);
-        if (!becomesActive(ready)) {
-            continue;
-        }
-        const int before = typedThere();
-        client_->key("ctrl+shift+k");
-        client_->waitUntil([&] { return client_->activeWindow() == hkl || typedThere() > before; }, 30s);
-        set = client_->activeWindow() == hkl;
+    if (!client_->waitUntil([&] { return client_->grabbedByAnother("ctrl+shift+k"); }, 10s)) {
+        return false;
     }
-    server_->stop(pid);
-    ::unlink(name);
     client_->activate(from);
-    return set && becomesActive(from);
+    return becomesActive(from);
 }
 
 }  // namespace hklx11

@@ -43,13 +43,10 @@ class HklOnX11 : public ::testing::Test {
     // Answers one of the program's message boxes with Enter.
     void answer(pid_t pid, const std::string& title);
     bool becomesActive(::Window w, std::chrono::milliseconds timeout = 10s);
-    // HKL's hook is set once its own hot key brings it forward from another
-    // program's window. The key is typed in a window of the test's own that
-    // logs its keys: one typed before the hook was set shows there, and only
-    // then is the key typed again. A second key typed while the first is
-    // still on its way would bring HKL forward again after the test went on.
-    // HKL's start brings it forward by itself; that is waited for first, so
-    // as not to be taken for the key's doing. Ends in from.
+    // HKL's keys are taken: its start has brought it forward, and its own
+    // hot key is grabbed, which the test's client sees without typing a
+    // key, so that the first key a test types is the first of the session.
+    // Ends in from.
     bool hooked(::Window hkl, ::Window from);
 
     std::unique_ptr<xtest::XServer> server_;

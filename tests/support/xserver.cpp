@@ -394,6 +394,38 @@ void Client::release(const std::string& name) {
     XSync(d_, False);
 }
 
+namespace {
+
+int refusals = 0;
+
+int countRefusal(::Display*, XErrorEvent* e) {
+    refusals += e->error_code == BadAccess ? 1 : 0;
+    return 0;
+}
+
+}  // namespace
+
+bool Client::grabbedByAnother(const std::string& combination) {
+    unsigned mask = 0;
+    std::string key = combination;
+    for (auto [prefix, bit] : {std::pair{"ctrl+", ControlMask}, {"shift+", ShiftMask}, {"alt+", Mod1Mask}}) {
+        const std::string p = prefix;
+        if (key.rfind(p, 0) == 0) {
+            mask |= static_cast<unsigned>(bit);
+            key = key.substr(p.size());
+        }
+    }
+    const KeyCode code = XKeysymToKeycode(d_, XStringToKeysym(key.c_str()));
+    XSync(d_, False);
+    refusals = 0;
+    auto previous = XSetErrorHandler(countRefusal);
+    XGrabKey(d_, code, mask, root(), False, GrabModeAsync, GrabModeAsync);
+    XUngrabKey(d_, code, mask, root());
+    XSync(d_, False);
+    XSetErrorHandler(previous);
+    return refusals > 0;
+}
+
 void Client::key(const std::string& combination) {
     std::vector<std::string> names;
     size_t start = 0;

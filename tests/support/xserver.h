@@ -97,6 +97,10 @@ class Client {
     // "F1", "a". Presses in order, releases in reverse (the modifiers last,
     // as xdotool does).
     void key(const std::string& combination);
+    // Whether another client holds this key with exactly these modifiers
+    // ("ctrl+shift+k"): asked with a grab of our own that is let go in the
+    // same breath, so no key is typed.
+    bool grabbedByAnother(const std::string& combination);
     void press(const std::string& keysym);
     void release(const std::string& keysym);
 

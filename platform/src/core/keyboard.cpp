@@ -115,6 +115,15 @@ KeyEvent keyForVirtualKey(USHORT vk, USHORT extraFlags) {
     return key;
 }
 
+char usLetterForScan(UCHAR scan) {
+    for (const CharKey& k : kCharKeys) {
+        if (k.scan == scan) {
+            return std::isalpha(static_cast<unsigned char>(k.unshifted)) != 0 ? k.unshifted : 0;
+        }
+    }
+    return 0;
+}
+
 KeyEvent keyUpOf(const KeyEvent& down) {
     KeyEvent up = down;
     up.flags = static_cast<USHORT>((down.flags | KC_KEYUP | KC_PREVDOWN) & ~KC_CHAR);

@@ -25,6 +25,10 @@ KeyEvent keyForChar(char ch, USHORT extraFlags = 0, bool capsLock = false);
 // KC_CHAR.
 KeyEvent keyForVirtualKey(USHORT vk, USHORT extraFlags = 0);
 
+// The letter (lower case) that the key with this scan code types on the US
+// layout; 0 for a key that types none.
+char usLetterForScan(UCHAR scan);
+
 // The release of a key.
 KeyEvent keyUpOf(const KeyEvent& down);
 

@@ -4,9 +4,9 @@
 
 #include "presenter/x11/grabs.h"
 
-#include <X11/Xproto.h>
 #include <X11/keysym.h>
 
+#include "core/hook_keys.h"
 #include "presenter/x11/connection.h"
 #include "xserver.h"
 
@@ -34,7 +34,8 @@ class Grabs : public ::testing::Test {
             XGrabKey(c.display(), code, m, c.root(), False, GrabModeAsync, GrabModeAsync);
         }
         trap.sync();
-        int refused = trap.errors(X_GrabKey, BadAccess);
+        // Only the grabs are in the trap: each error is a refusal.
+        int refused = trap.errors();
         for (unsigned m : masks) {
             XUngrabKey(c.display(), code, m, c.root());
         }
@@ -119,11 +120,73 @@ TEST_F(Grabs, FollowAChangeOfTheKeyMap) {
     ASSERT_EQ(XSetModifierMapping(d, map), MappingSuccess);
     XFreeModifiermap(map);
     XSync(d, False);
-    ASSERT_TRUE(grabs.refresh());
+    ASSERT_TRUE(grabs.refresh().empty());
     EXPECT_EQ(grabs.keyCount(), before - 1);
     const unsigned cs = ControlMask | ShiftMask;
     EXPECT_EQ(refusedTo(*other, XK_Scroll_Lock, {cs}), 0);
     EXPECT_EQ(refusedTo(*other, XK_c, {cs}), 1);
+}
+
+// A listed set: its keys alone, without the freeze, since each is taken.
+TEST_F(Grabs, AListedSetTakesItsKeysAlone) {
+    KeyGrabs grabs(ours->display(), ours->root());
+    EXPECT_TRUE(grabs.setKeys(pm::core::HookKeySet::listed("C")).empty());
+    ASSERT_TRUE(grabs.grab());
+    const unsigned cs = ControlMask | ShiftMask;
+    const KeyCode c = XKeysymToKeycode(ours->display(), XK_c);
+    EXPECT_EQ(grabs.keyCount(), 1);
+    EXPECT_TRUE(grabs.holds(c, cs));
+    EXPECT_FALSE(grabs.freezes(c, cs));
+    EXPECT_EQ(refusedTo(*other, XK_c, grabs.masks()), 8);
+    EXPECT_EQ(refusedTo(*other, XK_d, grabs.masks()), 0);
+    // Back to every key, while held: every key again, frozen.
+    EXPECT_TRUE(grabs.setKeys(pm::core::HookKeySet::all()).empty());
+    EXPECT_TRUE(grabs.freezes(c, cs));
+    EXPECT_EQ(refusedTo(*other, XK_d, grabs.masks()), 8);
+}
+
+// The key map changes while another client holds the combination that the
+// set's key moved to: the rest holds, and the loss is named once.
+TEST_F(Grabs, ARefreshKeepsWhatHoldsAndNamesWhatAnotherClientTookOnce) {
+    KeyGrabs grabs(ours->display(), ours->root());
+    grabs.setKeys(pm::core::HookKeySet::listed("CV"));
+    ASSERT_TRUE(grabs.grab());
+    ::Display* d = other->display();
+    const KeyCode c = XKeysymToKeycode(d, XK_c);
+    const KeyCode x = XKeysymToKeycode(d, XK_x);
+    const unsigned cs = ControlMask | ShiftMask;
+    const unsigned numLock = pm::presenter::x11::numLockMask(d);
+    for (unsigned m : {cs, cs | LockMask, cs | numLock, cs | LockMask | numLock}) {
+        XGrabKey(d, x, m, other->root(), False, GrabModeAsync, GrabModeAsync);
+    }
+    // C and X change places.
+    int perCode = 0;
+    KeySym* cSyms = XGetKeyboardMapping(d, c, 1, &perCode);
+    KeySym* xSyms = XGetKeyboardMapping(d, x, 1, &perCode);
+    XChangeKeyboardMapping(d, c, perCode, xSyms, 1);
+    XChangeKeyboardMapping(d, x, perCode, cSyms, 1);
+    XSync(d, False);
+    // Our connection takes in the new map, as the presenter does.
+    XSync(ours->display(), False);
+    while (XPending(ours->display()) > 0) {
+        XEvent e;
+        XNextEvent(ours->display(), &e);
+        if (e.type == MappingNotify) {
+            XRefreshKeyboardMapping(&e.xmapping);
+        }
+    }
+    EXPECT_EQ(grabs.refresh(), std::vector<std::string>{"Ctrl+Shift+C"});
+    EXPECT_TRUE(grabs.refresh().empty()) << "named once";
+    EXPECT_TRUE(grabs.active());
+    EXPECT_TRUE(grabs.holds(XKeysymToKeycode(ours->display(), XK_v), cs));
+    EXPECT_TRUE(grabs.holds(x, cs | Mod1Mask));
+    EXPECT_FALSE(grabs.holds(x, cs));
+    EXPECT_FALSE(grabs.holds(c, cs)) << "the key that types X now is let go";
+    XChangeKeyboardMapping(d, c, perCode, cSyms, 1);
+    XChangeKeyboardMapping(d, x, perCode, xSyms, 1);
+    XFree(cSyms);
+    XFree(xSyms);
+    XSync(d, False);
 }
 
 }  // namespace

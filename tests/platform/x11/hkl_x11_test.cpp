@@ -128,8 +128,6 @@ TEST_F(HklOnX11, KeysItDoesNotTakeReachTheFocusedProgram) {
     auto contains = [](const std::vector<std::string>& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
-    // A Ctrl+Shift+K that the readiness check typed before the hook was set
-    // may have reached it; from here on no press of one does.
     client_->key("m");
     ASSERT_TRUE(client_->waitUntil([&] { return after("press m 0x0").has_value(); }, 10s));
     client_->key("ctrl+shift+k");
@@ -250,6 +248,48 @@ TEST_F(HklOnX11, KillingTheServerEndsItWithinASecondWithItsPositionStored) {
     std::string line;
     std::getline(store, line);
     EXPECT_NE(line.find("HKL"), std::string::npos) << "stored: " << line;
+}
+
+// The first key of the server's session, and keys typed right after the
+// layout changes: the server announces a new keyboard map each time, and
+// the key comes while the program follows it.
+TEST_F(HklOnX11, TheFirstKeyAndAKeyRightAfterALayoutChangeAreTaken) {
+    char name[] = "/tmp/keylog-XXXXXX";
+    int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    pid_t typistPid = server_->spawn({KEYLOG_PATH, "Typist", name});
+    ::Window typist = windowOf(typistPid, "Typist");
+    ASSERT_NE(typist, None);
+    ProgramFolder folder;
+    pid_t hklPid = startHkl(folder);
+    ::Window hkl = windowOf(hklPid, "Quintelbarrow");
+    ASSERT_TRUE(hooked(hkl, typist));
+    auto logged = [&](const std::string& line) {
+        std::ifstream in(name);
+        for (std::string l; std::getline(in, l);) {
+            if (l == line) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const char* layout : {"", "de", "us"}) {
+        if (*layout != '\0') {
+            client_->activate(typist);
+            ASSERT_TRUE(becomesActive(typist));
+            const pid_t setter = server_->spawn({"setxkbmap", "-layout", layout});
+            ASSERT_EQ(server_->waitExit(setter, 10s), std::optional<int>(0)) << layout;
+        }
+        client_->key("ctrl+shift+k");
+        EXPECT_TRUE(becomesActive(hkl)) << "after the layout \"" << layout << "\"";
+    }
+    client_->activate(typist);
+    ASSERT_TRUE(becomesActive(typist));
+    client_->key("m");
+    ASSERT_TRUE(client_->waitUntil([&] { return logged("press m 0x0"); }, 10s));
+    EXPECT_FALSE(logged("press k 0x5")) << "a hot key reached the focused program";
+    ::unlink(name);
 }
 
 }  // namespace

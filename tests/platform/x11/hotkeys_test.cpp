@@ -14,6 +14,7 @@
 #include "hklhook.h"
 #include "x11desktop.h"
 // (After gtest: Xlib's macros clash with its names.)
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -77,6 +78,7 @@ class HotKeys : public xtest::X11Desktop {
             << "active " << WinQueryActiveWindow(HWND_DESKTOP) << ", typist " << host;
     }
     void TearDown() override {
+        WinSetHookKeys(hab(), HOOKKEYS_ALL, nullptr);
         if (hooked_) {
             WinReleaseHook(hab(), NULLHANDLE, HK_INPUT, hook_, hmod_);
         }
@@ -103,6 +105,32 @@ class HotKeys : public xtest::X11Desktop {
     }
     static bool contains(const std::vector<std::string>& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    static long count(const std::vector<std::string>& lines, const std::string& line) {
+        return std::count(lines.begin(), lines.end(), line);
+    }
+    static long notifiedOf(char ch) {
+        return std::count_if(notified.begin(), notified.end(),
+                             [&](const QMSG& q) { return LONGFROMMP(q.mp2) == static_cast<ULONG>(ch); });
+    }
+    // Ctrl+Shift with a key given by its code, whatever the layout calls it.
+    void ctrlShiftCode(KeyCode code) {
+        ::Display* d = client().display();
+        const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
+        const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+        XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
+        XTestFakeKeyEvent(d, shift, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        XTestFakeKeyEvent(d, shift, False, CurrentTime);
+        XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
+        XFlush(d);
+    }
+    // The server's layout, as setxkbmap sets it.
+    bool setLayout(const std::string& layout) {
+        const pid_t pid = server().spawn({"setxkbmap", "-layout", layout});
+        const auto status = server().waitExit(pid, 10s);
+        return status && *status == 0;
     }
     static std::string joined(const std::vector<std::string>& lines) {
         std::string out;
@@ -359,6 +387,96 @@ TEST_F(HotKeys, ReleasingTheHookGivesTheKeysBack) {
     hooked_ = false;
     EXPECT_TRUE(typeUntilLogged("ctrl+shift+g", "press g 0x5")) << joined(typed());
     EXPECT_TRUE(notified.empty());
+}
+
+TEST_F(HotKeys, ListedKeysAloneAreTakenAndTheRestReachTheProgramUntouched) {
+    ASSERT_TRUE(WinSetHookKeys(hab(), HOOKKEYS_LISTED, "CK"));
+    ASSERT_TRUE(setHook());
+    client().key("ctrl+shift+c");
+    ASSERT_TRUE(pumpUntil([] { return notified.size() == 1; }));
+    client().key("ctrl+shift+alt+k");
+    ASSERT_TRUE(pumpUntil([] { return notified.size() == 2; }));
+    // Neither grabbed nor frozen: they reach the typist as typed.
+    for (const char* keys : {"ctrl+shift+d", "ctrl+shift+F1"}) {
+        std::string line = std::string("press ") + (keys + 11) + " 0x5";
+        EXPECT_TRUE(typeUntilLogged(keys, line)) << keys << joined(typed());
+    }
+    ASSERT_TRUE(typeUntilLogged("x", "press x 0x0"));
+    ASSERT_EQ(notified.size(), 2u);
+    EXPECT_EQ(LONGFROMMP(notified[0].mp2), ULONG{'C'});
+    EXPECT_EQ(LONGFROMMP(notified[1].mp2), ULONG{'K'});
+    const auto lines = typed();
+    EXPECT_FALSE(contains(lines, "press c 0x5")) << joined(lines);
+    EXPECT_FALSE(contains(lines, "press k 0xd")) << joined(lines);
+}
+
+// Keys typed while the program changes its set, again and again: B is in
+// every set and always taken; A in some, and taken or passed on, but once.
+TEST_F(HotKeys, KeysTypedWhileTheSetChangesAreTakenOrPassedOnExactlyOnce) {
+    ASSERT_TRUE(setHook());
+    struct Set {
+        ULONG mode;
+        PCSZ keys;
+    };
+    const Set sets[] = {{HOOKKEYS_LISTED, "AB"},
+                        {HOOKKEYS_LISTED, "B"},
+                        {HOOKKEYS_ALL, nullptr},
+                        {HOOKKEYS_LISTED, "BC"},
+                        {HOOKKEYS_LISTED, "BA"}};
+    constexpr int kRounds = 25;
+    for (int round = 0; round < kRounds; ++round) {
+        client().key("ctrl+shift+a");
+        client().key("ctrl+shift+b");
+        XFlush(client().display());
+        const Set& set = sets[round % 5];
+        ASSERT_TRUE(WinSetHookKeys(hab(), set.mode, set.keys));
+        pumpUntil([] { return false; }, 3ms);
+    }
+    ASSERT_TRUE(typeUntilLogged("x", "press x 0x0"));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return notifiedOf('B') + count(typed(), "press a 0x5") + notifiedOf('A') >= 2 * kRounds; }));
+    const auto lines = typed();
+    EXPECT_EQ(notifiedOf('B'), kRounds) << joined(lines);
+    EXPECT_EQ(count(lines, "press b 0x5"), 0) << joined(lines);
+    EXPECT_EQ(notifiedOf('A') + count(lines, "press a 0x5"), kRounds) << joined(lines);
+}
+
+// On a layout whose letters no entry can hold, a key is the Latin letter of
+// its first group that has one, else of its place on the US layout; Latin
+// layouts keep their own letters.
+TEST_F(HotKeys, AKeyOfANonLatinLayoutIsItsLatinLetter) {
+    ASSERT_TRUE(WinSetHookKeys(hab(), HOOKKEYS_LISTED, "YZ"));
+    ASSERT_TRUE(setHook());
+    ::Display* d = client().display();
+    const KeyCode usZ = XKeysymToKeycode(d, XK_z);
+    const KeyCode usY = XKeysymToKeycode(d, XK_y);
+    ASSERT_TRUE(usZ != 0 && usY != 0);
+    const struct {
+        const char* layout;
+        unsigned group;
+        KeyCode code;
+        char expected;
+    } cases[] = {
+        {"ru", 0, usZ, 'Z'}, {"us,ru", 1, usZ, 'Z'}, {"ru,us", 0, usZ, 'Z'},
+        {"de", 0, usY, 'Z'}, {"de", 0, usZ, 'Y'},    {"us", 0, usZ, 'Z'},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(setLayout(c.layout)) << c.layout;
+        XkbLockGroup(d, XkbUseCoreKbd, c.group);
+        XSync(d, False);
+        notified.clear();
+        ctrlShiftCode(c.code);
+        EXPECT_TRUE(pumpUntil([] { return !notified.empty(); })) << c.layout << " group " << c.group;
+        if (!notified.empty()) {
+            EXPECT_EQ(LONGFROMMP(notified[0].mp2), static_cast<ULONG>(c.expected))
+                << c.layout << " group " << c.group;
+        }
+    }
+    XkbLockGroup(d, XkbUseCoreKbd, 0);
+    ASSERT_TRUE(setLayout("us"));
+    ASSERT_TRUE(typeUntilLogged("x", "press x 0x0"));
+    const auto lines = typed();
+    EXPECT_FALSE(contains(lines, "press z 0x5")) << joined(lines);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::atomic<Connection*> liveConnection{nullptr};
 int onXError(::Display* /*display*/, XErrorEvent* event) {
     for (ErrorTrap* trap = currentTrap; trap != nullptr; trap = trap->outer_) {
         if (event->serial >= trap->firstSerial_) {
-            trap->seen_.push_back({event->request_code, event->error_code});
+            trap->seen_.push_back({event->request_code, event->error_code, event->serial});
             return 0;
         }
     }
@@ -134,6 +134,10 @@ ErrorTrap::~ErrorTrap() {
 
 void ErrorTrap::sync() {
     XSync(display_, False);
+}
+
+bool ErrorTrap::failed(unsigned long serial) const {
+    return std::any_of(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.serial == serial; });
 }
 
 int ErrorTrap::errors(int requestCode, int errorCode) const {

@@ -72,6 +72,9 @@ class ErrorTrap {
     // Errors of one kind of request with one error code (BadAccess of
     // X_GrabKey, say).
     int errors(int requestCode, int errorCode) const;
+    // Whether the request with this serial number (NextRequest before it
+    // was made) failed.
+    bool failed(unsigned long serial) const;
 
   private:
     friend int onXError(::Display*, XErrorEvent*);
@@ -79,6 +82,7 @@ class ErrorTrap {
     struct Seen {
         unsigned char request;
         unsigned char code;
+        unsigned long serial;
     };
     ::Display* display_;
     ErrorTrap* outer_;

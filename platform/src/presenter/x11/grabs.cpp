@@ -1,11 +1,16 @@
 #include "presenter/x11/grabs.h"
 
-#include <X11/Xproto.h>
 #include <X11/keysym.h>
 
-#include <bitset>
+#include <X11/XKBlib.h>
 
+#include <algorithm>
+#include <bitset>
+#include <set>
+
+#include "core/hook_keys.h"
 #include "presenter/x11/connection.h"
+#include "presenter/x11/keymap.h"
 
 namespace pm::presenter::x11 {
 
@@ -59,10 +64,10 @@ unsigned numLockMask(::Display* display) {
     return map.maskOf(XKeysymToKeycode(display, XK_Num_Lock));
 }
 
-bool KeyGrabs::grab() {
-    if (active_) {
-        return true;
-    }
+KeyGrabs::KeyGrabs(::Display* display, ::Window root)
+    : display_(display), root_(root), keys_(std::make_shared<core::HookKeySet>(core::HookKeySet::all())) {}
+
+KeyGrabs::Grabs KeyGrabs::wanted() {
     int minKeycode = 0;
     int maxKeycode = 0;
     XDisplayKeycodes(display_, &minKeycode, &maxKeycode);
@@ -85,55 +90,160 @@ bool KeyGrabs::grab() {
             }
         }
     }
-    keycodes_.clear();
+    Grabs out;
     for (int kc = minKeycode; kc <= maxKeycode && kc < 256; ++kc) {
-        if (!modifierKeys.test(static_cast<size_t>(kc))) {
-            keycodes_.push_back(static_cast<unsigned>(kc));
+        if (modifierKeys.test(static_cast<size_t>(kc))) {
+            continue;
+        }
+        const auto code = static_cast<unsigned>(kc);
+        for (unsigned mask : masks_) {
+            if (keys_->everyKey()) {
+                out.emplace(combo(code, mask), true);
+                continue;
+            }
+            // A grab ignores the layout's group, which may change the key's
+            // character: a key in the set in every group is always taken.
+            int inSet = 0;
+            for (unsigned group = 0; group < 4; ++group) {
+                const core::KeyEvent key = keyEventAt(display_, code, mask | (group << 13), false, false);
+                QMSG q{};
+                q.msg = WM_CHAR;
+                q.mp1 = key.mp1();
+                q.mp2 = key.mp2();
+                inSet += keys_->offersMessage(q) ? 1 : 0;
+            }
+            if (inSet > 0) {
+                out.emplace(combo(code, mask), inSet < 4);
+            }
         }
     }
+    return out;
+}
 
+std::vector<KeyGrabs::Combo> KeyGrabs::change(const Grabs& wanted) {
     ErrorTrap trap(display_);
-    for (unsigned mask : masks_) {
-        for (unsigned kc : keycodes_) {
-            XGrabKey(display_, static_cast<int>(kc), mask, root_, False, GrabModeAsync, GrabModeSync);
+    std::vector<std::pair<Combo, unsigned long>> asked;
+    for (const auto& [c, freeze] : wanted) {
+        auto held = grabbed_.find(c);
+        if (held != grabbed_.end() && held->second == freeze) {
+            continue;
         }
+        // A grab of ours for the same combination is replaced, mode and all.
+        asked.emplace_back(c, NextRequest(display_));
+        XGrabKey(display_, static_cast<int>(c >> 16), c & 0xFFFF, root_, False, GrabModeAsync,
+                 freeze ? GrabModeSync : GrabModeAsync);
     }
     // The refusals arrive only with the replies.
     trap.sync();
-    if (trap.errors() > 0) {
-        ungrabAll();
+    std::vector<Combo> refused;
+    for (const auto& [c, serial] : asked) {
+        if (trap.failed(serial)) {
+            refused.push_back(c);
+        }
+    }
+    Grabs next;
+    for (const auto& [c, freeze] : wanted) {
+        if (std::find(refused.begin(), refused.end(), c) == refused.end()) {
+            next.emplace(c, freeze);
+        } else if (auto held = grabbed_.find(c); held != grabbed_.end()) {
+            next.emplace(*held);  // still ours, in its old mode
+        }
+    }
+    // Only now what is gone: a key pressed meanwhile was under one grab or
+    // the other. A failed grab left no passive grab of ours for that
+    // combination, so ungrabbing touches nobody else's.
+    for (const auto& [c, freeze] : grabbed_) {
+        if (next.count(c) == 0) {
+            XUngrabKey(display_, static_cast<int>(c >> 16), c & 0xFFFF, root_);
+        }
+    }
+    trap.sync();
+    grabbed_ = std::move(next);
+    std::erase_if(reported_, [&](Combo c) { return grabbed_.count(c) != 0; });
+    return refused;
+}
+
+bool KeyGrabs::grab() {
+    if (active_) {
+        return true;
+    }
+    if (!change(wanted()).empty()) {
+        release();
         return false;
     }
     active_ = true;
     return true;
 }
 
-void KeyGrabs::ungrabAll() {
+void KeyGrabs::release() {
     ErrorTrap trap(display_);
     // One request for each modifier set, for any key: an ungrab touches only
     // this client's grabs, and the server looks through every client's grabs
     // on the root for each request, so one a key cost seconds on a desktop
     // whose shortcuts hold thousands of them.
-    for (unsigned mask : masks_) {
+    std::set<unsigned> masks;
+    for (const auto& [c, freeze] : grabbed_) {
+        masks.insert(c & 0xFFFF);
+    }
+    for (unsigned mask : masks) {
         XUngrabKey(display_, AnyKey, mask, root_);
     }
     trap.sync();
-}
-
-void KeyGrabs::release() {
-    if (!active_) {
-        return;
-    }
-    ungrabAll();
+    grabbed_.clear();
+    reported_.clear();
     active_ = false;
 }
 
-bool KeyGrabs::refresh() {
+std::vector<std::string> KeyGrabs::refresh() {
     if (!active_) {
-        return true;
+        return {};
     }
-    release();
-    return grab();
+    Grabs next = wanted();
+    if (next == grabbed_) {
+        return {};
+    }
+    return report(change(next));
+}
+
+std::vector<std::string> KeyGrabs::setKeys(const core::HookKeySet& keys) {
+    keys_ = std::make_shared<core::HookKeySet>(keys);
+    return refresh();
+}
+
+std::vector<std::string> KeyGrabs::report(const std::vector<Combo>& refused) {
+    std::vector<std::string> names;
+    for (Combo c : refused) {
+        if (std::find(reported_.begin(), reported_.end(), c) != reported_.end()) {
+            continue;
+        }
+        reported_.push_back(c);
+        const unsigned mask = c & 0xFFFF;
+        const KeySym sym = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(c >> 16), 0, 0);
+        const char* symName = XKeysymToString(sym);
+        std::string name = (mask & Mod1Mask) ? "Ctrl+Shift+Alt+" : "Ctrl+Shift+";
+        std::string key = symName != nullptr ? symName : "#" + std::to_string(c >> 16);
+        if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
+            key[0] = static_cast<char>(key[0] - 'a' + 'A');  // as the key is labelled
+        }
+        name += key;
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+int KeyGrabs::keyCount() const {
+    std::set<unsigned> codes;
+    for (const auto& [c, freeze] : grabbed_) {
+        codes.insert(c >> 16);
+    }
+    return static_cast<int>(codes.size());
+}
+
+bool KeyGrabs::freezes(unsigned keycode, unsigned mask) const {
+    auto held = grabbed_.find(combo(keycode, mask));
+    return held != grabbed_.end() && held->second;
 }
 
 }  // namespace pm::presenter::x11

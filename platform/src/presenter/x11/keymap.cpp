@@ -162,6 +162,53 @@ core::KeyEvent keyEventFor(KeySym sym, unsigned keycode, unsigned state, bool re
     return key;
 }
 
+namespace {
+
+bool isLatinLetter(KeySym sym) {
+    return (sym >= XK_a && sym <= XK_z) || (sym >= XK_A && sym <= XK_Z);
+}
+
+// Whether a symbol's character is one the desktop's code page holds.
+bool hasDesktopChar(KeySym sym) {
+    const char32_t ch = characterOf(sym);
+    return ch != 0 && (ch == U'?' || toDesktopChar(ch) != '?');
+}
+
+// The four groups a key code can have; a group past the key's own wraps to
+// one of them, as the server does.
+constexpr unsigned kGroupShift = 13;
+constexpr unsigned kGroupBits = 3u << kGroupShift;
+
+KeySym latinLetterOf(::Display* display, unsigned keycode, unsigned state) {
+    for (unsigned group = 0; group < 4; ++group) {
+        const KeySym sym = lookupKeySym(display, keycode, (state & ~kGroupBits) | (group << kGroupShift));
+        if (isLatinLetter(sym)) {
+            return sym;
+        }
+    }
+    // No group has one (a Russian layout alone): the letter of the key's
+    // place on the US layout, in the case Shift and Caps Lock make.
+    const char letter = keycode >= 8 ? core::usLetterForScan(static_cast<UCHAR>(keycode - 8)) : 0;
+    if (letter == 0) {
+        return NoSymbol;
+    }
+    const bool upper = ((state & ShiftMask) != 0) != ((state & LockMask) != 0);
+    return static_cast<KeySym>(upper ? letter - 'a' + 'A' : letter);
+}
+
+}  // namespace
+
+core::KeyEvent keyEventAt(::Display* display, unsigned keycode, unsigned state, bool release, bool prevDown) {
+    const KeySym sym = lookupKeySym(display, keycode, state);
+    if ((state & (ControlMask | ShiftMask)) == (ControlMask | ShiftMask) && virtualKeyOf(sym) == 0 &&
+        !hasDesktopChar(sym)) {
+        if (const KeySym latin = latinLetterOf(display, keycode, state); latin != NoSymbol) {
+            return keyEventFor(latin, keycode, state, release, prevDown);
+        }
+    }
+    return keyEventFor(sym, keycode, state, release, prevDown);
+}
+
 bool HeldKeys::press(unsigned keycode) {
     if (keycode >= down_.size()) {
         return false;

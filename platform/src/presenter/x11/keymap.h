@@ -29,6 +29,13 @@ USHORT modifierFlags(unsigned state);
 // automatic repeat) or released.
 core::KeyEvent keyEventFor(KeySym sym, unsigned keycode, unsigned state, bool release, bool prevDown);
 
+// The WM_CHAR of a key code at a state (its group included), through the
+// server's map. A Ctrl+Shift key whose character the desktop's code page has
+// no form for (a Cyrillic letter, say) carries a Latin letter instead, as
+// desktops match their own shortcuts: the key's letter in the first group of
+// the map that gives it one, else its letter on the US layout.
+core::KeyEvent keyEventAt(::Display* display, unsigned keycode, unsigned state, bool release, bool prevDown);
+
 // Which key codes are down, so that a press of a key already down is known
 // as a repeat. The server reports held keys as repeated presses without
 // releases once detectable auto-repeat is on.

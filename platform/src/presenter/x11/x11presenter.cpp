@@ -365,8 +365,10 @@ void X11Presenter::handle(XEvent& event) {
             XRefreshKeyboardMapping(&event.xmapping);
             if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier) {
                 // The grabs follow the new map: a key code may now be a
-                // modifier, or Num Lock another modifier.
-                grabs_->refresh();
+                // modifier, or Num Lock another modifier, or type another
+                // character. The server announces a map at a keyboard's
+                // first key too, with nothing changed: then nothing is done.
+                reportLost(grabs_->refresh());
             }
             return;
         default:
@@ -472,8 +474,7 @@ void X11Presenter::onGrabbedKey(const XKeyEvent& event) {
     HandlingInput input(static_cast<ULONG>(event.time));
     const bool repeat = held_.press(event.keycode);
     noteLockState(event.state);
-    core::KeyEvent key = keyEventFor(lookupKeySym(connection_->display(), event.keycode, event.state),
-                                     event.keycode, event.state, false, repeat);
+    core::KeyEvent key = keyEventAt(connection_->display(), event.keycode, event.state, false, repeat);
     ::Window fc = focusedClient();
     if (hosts_->findWindow(fc) != nullptr) {
         // The key went to that application, whatever the desktop believes:
@@ -521,8 +522,7 @@ void X11Presenter::onKey(const XKeyEvent& event, bool release) {
         repeat = held_.press(event.keycode);
     }
     noteLockState(event.state);
-    core::KeyEvent key = keyEventFor(lookupKeySym(connection_->display(), event.keycode, event.state),
-                                     event.keycode, event.state, release, repeat);
+    core::KeyEvent key = keyEventAt(connection_->display(), event.keycode, event.state, release, repeat);
     core::deliverKey(key);
 }
 
@@ -996,6 +996,40 @@ bool X11Presenter::installSystemHook() {
     }
     ensureStarted();
     return grabs_->grab();
+}
+
+namespace {
+
+Bool isGrabbedPress(::Display* /*display*/, XEvent* event, XPointer root) {
+    return event->type == KeyPress && event->xkey.window == *reinterpret_cast<::Window*>(root) ? True : False;
+}
+
+}  // namespace
+
+void X11Presenter::hookKeysChanged(const core::HookKeySet& keys) {
+    if (connection_->lost()) {
+        return;
+    }
+    reportLost(grabs_->setKeys(keys));
+    // The presses that came under the grabs of before are here now; the
+    // core still offers their keys, as it offers the new ones.
+    ::Window root = connection_->root();
+    XEvent event;
+    while (XCheckIfEvent(connection_->display(), &event, isGrabbedPress, reinterpret_cast<XPointer>(&root))) {
+        onGrabbedKey(event.xkey);
+    }
+}
+
+void X11Presenter::reportLost(const std::vector<std::string>& keys) {
+    if (keys.empty()) {
+        return;
+    }
+    std::string list;
+    for (const std::string& k : keys) {
+        list += (list.empty() ? "" : ", ") + k;
+    }
+    std::fprintf(stderr, "pm: another program holds %s now; %s no longer a hot key here\n", list.c_str(),
+                 keys.size() == 1 ? "it is" : "they are");
 }
 
 void X11Presenter::releaseSystemHook() {

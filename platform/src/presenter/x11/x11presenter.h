@@ -59,6 +59,7 @@ class X11Presenter : public Presenter {
     bool installSystemHook() override;
     void releaseSystemHook() override;
     std::string hotKeySession() const override;
+    void hookKeysChanged(const core::HookKeySet& keys) override;
     bool activateHostWindow(HWND host) override;
     bool restoreHostWindow(HWND host) override;
     bool minimizeHostWindow(HWND host) override;
@@ -103,6 +104,8 @@ class X11Presenter : public Presenter {
     void map(TopLevel& top);
     bool startMoveResize(TopLevel& top, HWND target, const XButtonEvent& event);
     void allowFrozen(int mode);
+    // Tells the user once of hot keys that another client took from us.
+    static void reportLost(const std::vector<std::string>& keys);
     void connectionLost();
 
     HWND focusTargetFor(::Window focused);
