@@ -160,7 +160,9 @@ XServer::~XServer() {
 }
 
 pid_t XServer::spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    std::vector<std::string> all = {"DISPLAY=" + display_};
+    // Programs here are X clients, also when the tests run in a Wayland
+    // session: the program would otherwise choose the session's compositor.
+    std::vector<std::string> all = {"DISPLAY=" + display_, "WAYLAND_DISPLAY="};
     all.insert(all.end(), env.begin(), env.end());
     pid_t pid = spawnWith(argv, all);
     if (pid != 0) {

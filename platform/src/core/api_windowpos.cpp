@@ -5,6 +5,7 @@
 #include "core/monitors.h"
 #include "host/window_store.h"
 #include "pmwp.h"
+#include "presenter/presenter.h"
 
 using pm::core::desktop;
 using pm::core::Window;
@@ -17,6 +18,9 @@ BOOL WinStoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd) {
         return FALSE;
     }
     StoredPlacement placement{w->x, w->y, w->cx, w->cy, WindowState::Normal};
+    if (auto own = desktop().presenter().ownPlacement(hwnd)) {
+        placement = StoredPlacement{own->x, own->y, own->cx, own->cy, WindowState::Normal};
+    }
     // A minimised or maximised window keeps its normal placement aside.
     if (w->hasStyle(WS_MINIMIZED) || w->hasStyle(WS_MAXIMIZED)) {
         placement =

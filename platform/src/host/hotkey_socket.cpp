@@ -116,11 +116,15 @@ std::vector<std::string> hotKeySessionsFromEnvironment() {
         return {"headless"};
     }
     std::string display = getenvString("DISPLAY");
+    std::string wayland = getenvString("WAYLAND_DISPLAY");
     if (presenter == "x11") {
         return {"x11-" + display};
     }
+    if (presenter == "wayland") {
+        return {"wayland-" + wayland};
+    }
     std::vector<std::string> sessions;
-    if (std::string wayland = getenvString("WAYLAND_DISPLAY"); !wayland.empty()) {
+    if (!wayland.empty()) {
         sessions.push_back("wayland-" + wayland);
     }
     if (!display.empty()) {

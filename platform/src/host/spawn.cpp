@@ -63,9 +63,16 @@ std::vector<char*> pointersTo(const std::vector<std::string>& strings) {
     return pointers;
 }
 
+// The source and the variable's name outlive every static: presenters, which
+// the desktop (a static) owns, set them from their destructors too.
 std::function<std::string()>& startupIdSource() {
-    static std::function<std::string()> source;
-    return source;
+    static auto* source = new std::function<std::string()>();
+    return *source;
+}
+
+const char*& startupIdVariable() {
+    static const char* variable = "DESKTOP_STARTUP_ID";
+    return variable;
 }
 
 // The environment with the startup id in it, or the one given, unchanged.
@@ -85,15 +92,17 @@ std::optional<std::vector<std::string>> withStartupId(const std::optional<std::v
             env.emplace_back(*e);
         }
     }
-    std::erase_if(env, [](const std::string& s) { return s.starts_with("DESKTOP_STARTUP_ID="); });
-    env.push_back("DESKTOP_STARTUP_ID=" + id);
+    const std::string assignment = std::string(startupIdVariable()) + "=";
+    std::erase_if(env, [&assignment](const std::string& s) { return s.starts_with(assignment); });
+    env.push_back(assignment + id);
     return env;
 }
 
 }  // namespace
 
-void setStartupIdSource(std::function<std::string()> source) {
+void setStartupIdSource(std::function<std::string()> source, const char* variable) {
     startupIdSource() = std::move(source);
+    startupIdVariable() = variable;
 }
 
 SpawnResult spawnDetached(const SpawnRequest& request) {

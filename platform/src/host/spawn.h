@@ -35,8 +35,10 @@ struct SpawnResult {
 SpawnResult spawnDetached(const SpawnRequest& request);
 
 // A presenter with a desktop session gives each program it starts a startup
-// id (DESKTOP_STARTUP_ID), so that the window manager shows its first window
-// in front; an empty source (or an empty id) adds none.
-void setStartupIdSource(std::function<std::string()> source);
+// id (DESKTOP_STARTUP_ID on X11, XDG_ACTIVATION_TOKEN on Wayland), so that
+// the window manager shows its first window in front; an empty source (or an
+// empty id) adds none.
+// The variable's name is a literal's.
+void setStartupIdSource(std::function<std::string()> source, const char* variable = "DESKTOP_STARTUP_ID");
 
 }  // namespace pm::host

@@ -106,6 +106,15 @@ class PM_PRESENTER_API Presenter {
 
     // --- pixels --------------------------------------------------------------------
 
+    // The placement the program gave a top-level window, where the host
+    // shows it at another that the host chose itself (a tiling compositor's
+    // layout): what the window store keeps, as the user did not choose the
+    // host's. Empty when the window stands where the program put it.
+    struct OwnPlacement {
+        LONG x = 0, y = 0, cx = 0, cy = 0;
+    };
+    virtual std::optional<OwnPlacement> ownPlacement(HWND /*topLevel*/) const { return std::nullopt; }
+
     // The framebuffer that a top-level window paints into, sized to the
     // window; NULL when this presenter keeps no pixels (then painting only
     // validates). Owned by the presenter.

@@ -8,6 +8,7 @@
 
 #include "driver/script/runner.h"
 #include "presenter/headless.h"
+#include "presenter/wayland/wayland.h"
 #include "presenter/x11/x11.h"
 
 namespace pm::presenter {
@@ -18,10 +19,14 @@ bool gClaimedForDriver = false;
 
 constexpr bool kHaveX11 = true;
 
-[[noreturn]] void cannotStart(const std::string& why) {
+bool isSet(const char* value) {
+    return value != nullptr && *value != '\0';
+}
+
+[[noreturn]] void cannotStart(const std::string& why, int status = script::kScriptErrorStatus) {
     std::fprintf(stderr, "pm: %s\n", why.c_str());
     std::fflush(nullptr);
-    _exit(script::kScriptErrorStatus);
+    _exit(status);
 }
 
 std::unique_ptr<Presenter> headlessWithScript(const char* scriptName) {
@@ -41,58 +46,85 @@ void claimForDriver() {
     gClaimedForDriver = true;
 }
 
-Choice choosePresenter(const char* presenter, const char* display, const char* script, bool haveX11) {
-    bool scripted = script != nullptr && *script != '\0';
-    std::string_view asked = presenter != nullptr ? presenter : "";
+Choice choosePresenter(const Environment& env) {
+    const bool scripted = isSet(env.script);
+    std::string_view asked = env.presenter != nullptr ? env.presenter : "";
     if (asked == "headless") {
         return {Kind::Headless, {}};
     }
-    if (asked == "x11") {
+    if (asked == "x11" || asked == "wayland") {
         if (scripted) {
             return {std::nullopt,
-                    "PMLINUX_SCRIPT runs on the headless desktop only; unset PMLINUX_PRESENTER=x11 "
-                    "or PMLINUX_SCRIPT"};
+                    "PMLINUX_SCRIPT runs on the headless desktop only; unset PMLINUX_PRESENTER=" +
+                        std::string(asked) + " or PMLINUX_SCRIPT"};
         }
-        if (!haveX11) {
+        if (asked == "wayland") {
+            if (!isSet(env.waylandDisplay)) {
+                return {std::nullopt, "PMLINUX_PRESENTER=wayland, but WAYLAND_DISPLAY is not set"};
+            }
+            return {Kind::Wayland, {}};
+        }
+        if (!env.haveX11) {
             return {std::nullopt, "PMLINUX_PRESENTER=x11, but this build has no X11 presenter"};
         }
-        if (display == nullptr || *display == '\0') {
+        if (!isSet(env.display)) {
             return {std::nullopt, "PMLINUX_PRESENTER=x11, but DISPLAY is not set"};
         }
         return {Kind::X11, {}};
     }
     if (!asked.empty()) {
         return {std::nullopt,
-                "PMLINUX_PRESENTER=" + std::string(asked) + ": unknown presenter (headless or x11)"};
+                "PMLINUX_PRESENTER=" + std::string(asked) + ": unknown presenter (headless, x11 or wayland)"};
     }
-    if (scripted || !haveX11) {
+    if (scripted) {
         return {Kind::Headless, {}};
     }
-    if (display != nullptr && *display != '\0') {
+    if (isSet(env.waylandDisplay) && env.waylandAnswers && env.waylandAnswers()) {
+        return {Kind::Wayland, {}};
+    }
+    if (!env.haveX11) {
+        return {Kind::Headless, {}};
+    }
+    if (isSet(env.display)) {
         return {Kind::X11, {}};
     }
     return {std::nullopt,
-            "no display: DISPLAY is not set. Start the program on an X display, or set "
-            "PMLINUX_PRESENTER=headless (with PMLINUX_SCRIPT=FILE to run a script)"};
+            "no display: neither WAYLAND_DISPLAY names a compositor that answers nor is DISPLAY set. "
+            "Start the program on a desktop, or set PMLINUX_PRESENTER=headless (with "
+            "PMLINUX_SCRIPT=FILE to run a script)"};
 }
 
 std::unique_ptr<Presenter> createDefault() {
     if (gClaimedForDriver) {
         return std::make_unique<Headless>(Headless::screenFromEnvironment());
     }
-    const char* script = std::getenv("PMLINUX_SCRIPT");
-    const char* display = std::getenv("DISPLAY");
-    Choice choice = choosePresenter(std::getenv("PMLINUX_PRESENTER"), display, script, kHaveX11);
+    Environment env;
+    env.presenter = std::getenv("PMLINUX_PRESENTER");
+    env.display = std::getenv("DISPLAY");
+    env.waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    env.script = std::getenv("PMLINUX_SCRIPT");
+    env.haveX11 = kHaveX11;
+    env.waylandAnswers = [&env] { return waylandAnswers(env.waylandDisplay); };
+    Choice choice = choosePresenter(env);
     if (!choice.kind) {
         cannotStart(choice.error);
     }
+    if (*choice.kind == Kind::Wayland) {
+        std::string why;
+        if (auto wayland = createWayland(env.waylandDisplay, &why)) {
+            return wayland;
+        }
+        // A compositor that cannot show our windows is a fault of the desktop, not of the call.
+        cannotStart(why + " (WAYLAND_DISPLAY=" + std::string(env.waylandDisplay) + ")", 1);
+    }
     if (*choice.kind == Kind::X11) {
-        if (auto x11 = createX11(display)) {
+        if (auto x11 = createX11(env.display)) {
             return x11;
         }
-        cannotStart("the X11 presenter cannot open the display " + std::string(display ? display : ""));
+        cannotStart("the X11 presenter cannot open the display " +
+                    std::string(env.display ? env.display : ""));
     }
-    return headlessWithScript(script);
+    return headlessWithScript(env.script);
 }
 
 }  // namespace pm::presenter

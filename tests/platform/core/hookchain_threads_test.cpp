@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -74,8 +75,14 @@ TEST_F(HookChainThreadsTest, ThreadsRetrieveWhileHooksAreSetAndReleased) {
     for (Tally& tally : tallies) {
         threads.emplace_back(postAndRetrieve, std::cref(stop), std::ref(tally));
     }
-    // Changes go on until the threads have retrieved plenty in the meantime.
-    for (int round = 0; round < 2000 || gRetrieved.load() < 50000; ++round) {
+    // Changes go on until the threads have retrieved plenty in the meantime
+    // and the hooks have run at least once: on a loaded machine with few
+    // cores the threads may only get to run while the chain is empty. A
+    // deadline keeps a chain that never runs its hooks from hanging the test.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; (round < 2000 || gRetrieved.load() < 50000 || gCalls.load() == 0) &&
+                        std::chrono::steady_clock::now() < deadline;
+         ++round) {
         ASSERT_TRUE(WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(passingHook), NULLHANDLE));
         ASSERT_TRUE(WinSetHook(hab, NULLHANDLE, HK_INPUT, reinterpret_cast<PFN>(consumingHook), NULLHANDLE));
         ASSERT_TRUE(

@@ -1,0 +1,164 @@
+#include "presenter/keys/xkbkeyboard.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+#include <set>
+
+#include "core/keyboard.h"
+#include "presenter/keys/keysyms.h"
+
+namespace pm::presenter::keys {
+
+void XkbKeyboard::Deleter::operator()(xkb_context* c) const {
+    xkb_context_unref(c);
+}
+void XkbKeyboard::Deleter::operator()(xkb_keymap* k) const {
+    xkb_keymap_unref(k);
+}
+void XkbKeyboard::Deleter::operator()(xkb_state* s) const {
+    xkb_state_unref(s);
+}
+
+namespace {
+
+std::uint32_t maskOf(xkb_keymap* keymap, const char* name) {
+    xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, name);
+    return index == XKB_MOD_INVALID ? 0 : (1u << index);
+}
+
+}  // namespace
+
+std::optional<XkbKeyboard> XkbKeyboard::fromText(std::string_view keymap) {
+    std::unique_ptr<xkb_context, Deleter> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!context) {
+        return std::nullopt;
+    }
+    std::unique_ptr<xkb_keymap, Deleter> map(xkb_keymap_new_from_buffer(
+        context.get(), keymap.data(), keymap.size(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!map) {
+        return std::nullopt;
+    }
+    return XkbKeyboard(std::move(context), std::move(map));
+}
+
+std::optional<XkbKeyboard> XkbKeyboard::fromDefaults() {
+    std::unique_ptr<xkb_context, Deleter> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!context) {
+        return std::nullopt;
+    }
+    std::unique_ptr<xkb_keymap, Deleter> map(
+        xkb_keymap_new_from_names(context.get(), nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!map) {
+        return std::nullopt;
+    }
+    return XkbKeyboard(std::move(context), std::move(map));
+}
+
+XkbKeyboard::XkbKeyboard(std::unique_ptr<xkb_context, Deleter> context,
+                         std::unique_ptr<xkb_keymap, Deleter> keymap)
+    : context_(std::move(context)),
+      keymap_(std::move(keymap)),
+      state_(xkb_state_new(keymap_.get())),
+      lookup_(xkb_state_new(keymap_.get())),
+      ctrlMask_(maskOf(keymap_.get(), XKB_MOD_NAME_CTRL)),
+      altMask_(maskOf(keymap_.get(), XKB_MOD_NAME_ALT)),
+      shiftMask_(maskOf(keymap_.get(), XKB_MOD_NAME_SHIFT)) {}
+
+XkbKeyboard::XkbKeyboard(XkbKeyboard&&) noexcept = default;
+XkbKeyboard& XkbKeyboard::operator=(XkbKeyboard&&) noexcept = default;
+XkbKeyboard::~XkbKeyboard() = default;
+
+void XkbKeyboard::setModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                               std::uint32_t group) {
+    xkb_state_update_mask(state_.get(), depressed, latched, locked, 0, 0, group);
+    // Ctrl and Alt choose no level on any common layout; leaving them out
+    // keeps a letter a letter.
+    const std::uint32_t without = ~(ctrlMask_ | altMask_);
+    xkb_state_update_mask(lookup_.get(), depressed & without, latched & without, locked & without, 0, 0,
+                          group);
+}
+
+std::uint32_t XkbKeyboard::symWithout(std::uint32_t keycode) const {
+    return xkb_state_key_get_one_sym(lookup_.get(), keycode);
+}
+
+USHORT XkbKeyboard::modifierFlags() const {
+    USHORT flags = 0;
+    const auto held = static_cast<xkb_state_component>(XKB_STATE_MODS_DEPRESSED | XKB_STATE_MODS_LATCHED);
+    if (xkb_state_mod_name_is_active(state_.get(), XKB_MOD_NAME_SHIFT, held) > 0) {
+        flags |= KC_SHIFT;
+    }
+    if (xkb_state_mod_name_is_active(state_.get(), XKB_MOD_NAME_CTRL, held) > 0) {
+        flags |= KC_CTRL;
+    }
+    if (xkb_state_mod_name_is_active(state_.get(), XKB_MOD_NAME_ALT, held) > 0) {
+        flags |= KC_ALT;
+    }
+    return flags;
+}
+
+namespace {
+
+core::KeyEvent keyOf(std::uint32_t sym, std::uint32_t keycode, USHORT modifiers, bool release,
+                     bool prevDown) {
+    const UCHAR scan = static_cast<UCHAR>(keycode >= 8 && keycode < 8 + 256 ? keycode - 8 : 0);
+    core::KeyEvent key;
+    if (USHORT vk = virtualKeyOfSym(sym); vk != 0) {
+        key = core::keyForVirtualKey(vk, modifiers);
+    } else if (char32_t ch = characterOfSym(sym); ch != 0) {
+        key.flags = KC_CHAR | modifiers;
+        key.ch = static_cast<USHORT>(static_cast<unsigned char>(toDesktopChar(ch)));
+    } else {
+        key.flags = modifiers;  // a key the platform has no name for: its scan code alone
+    }
+    key.scan = scan;
+    if (scan != 0) {
+        key.flags |= KC_SCANCODE;
+    } else {
+        key.flags &= static_cast<USHORT>(~KC_SCANCODE);
+    }
+    if (release) {
+        return core::keyUpOf(key);
+    }
+    if (prevDown) {
+        key.flags |= KC_PREVDOWN;
+    }
+    return key;
+}
+
+}  // namespace
+
+core::KeyEvent XkbKeyboard::key(std::uint32_t keycode, bool release, bool prevDown) const {
+    return keyOf(symWithout(keycode), keycode, modifierFlags(), release, prevDown);
+}
+
+bool XkbKeyboard::repeats(std::uint32_t keycode) const {
+    return xkb_keymap_key_repeats(keymap_.get(), keycode) != 0;
+}
+
+std::vector<HotCombination> XkbKeyboard::ctrlShiftCombinations() const {
+    std::unique_ptr<xkb_state, Deleter> plain(xkb_state_new(keymap_.get()));
+    std::unique_ptr<xkb_state, Deleter> shifted(xkb_state_new(keymap_.get()));
+    xkb_state_update_mask(shifted.get(), shiftMask_, 0, 0, 0, 0, 0);
+    std::vector<HotCombination> out;
+    std::set<std::string> seen;
+    const xkb_keycode_t last = xkb_keymap_max_keycode(keymap_.get());
+    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap_.get()); code <= last && code < 8 + 256; ++code) {
+        const xkb_keysym_t sym = xkb_state_key_get_one_sym(plain.get(), code);
+        const char32_t ch = characterOfSym(sym);
+        // Character keys only: Space, Tab and the keypad's keys carry
+        // virtual keys, and a hook sees them as such.
+        if (ch <= U' ' || virtualKeyOfSym(sym) != 0 || (sym >= XKB_KEY_KP_Space && sym <= XKB_KEY_KP_Equal)) {
+            continue;
+        }
+        char name[64];
+        if (xkb_keysym_get_name(sym, name, sizeof name) <= 0 || !seen.insert(name).second) {
+            continue;
+        }
+        const xkb_keysym_t up = xkb_state_key_get_one_sym(shifted.get(), code);
+        out.push_back({code, name, keyOf(up, code, KC_SHIFT | KC_CTRL, false, false)});
+    }
+    return out;
+}
+
+}  // namespace pm::presenter::keys

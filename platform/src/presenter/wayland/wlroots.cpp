@@ -1,0 +1,256 @@
+#include "presenter/wayland/wlroots.h"
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "presenter/wayland/connection.h"
+#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+
+namespace pm::presenter::wayland {
+
+// The protocol's listeners, which reach the backend's private parts.
+struct ForeignListeners {
+    static WlrootsBackend* self(void* data) { return static_cast<WlrootsBackend*>(data); }
+
+    static void toplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
+                         zwlr_foreign_toplevel_handle_v1* handle);
+    static void finished(void*, zwlr_foreign_toplevel_manager_v1*) {}
+
+    static void title(void* data, zwlr_foreign_toplevel_handle_v1* h, const char* title) {
+        if (auto* entry = self(data)->find(h)) {
+            entry->window.title = title != nullptr ? title : "";
+        }
+    }
+    static void appId(void* data, zwlr_foreign_toplevel_handle_v1* h, const char* appId) {
+        if (auto* entry = self(data)->find(h)) {
+            entry->window.appId = appId != nullptr ? appId : "";
+        }
+    }
+    static void outputEnter(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
+    static void outputLeave(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
+    static void state(void* data, zwlr_foreign_toplevel_handle_v1* h, wl_array* states) {
+        auto* entry = self(data)->find(h);
+        if (entry == nullptr) {
+            return;
+        }
+        entry->window.activated = false;
+        entry->window.minimized = false;
+        const auto* begin = static_cast<const std::uint32_t*>(states->data);
+        for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
+            if (begin[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED) {
+                entry->window.activated = true;
+            } else if (begin[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED) {
+                entry->window.minimized = true;
+            }
+        }
+    }
+    static void done(void* data, zwlr_foreign_toplevel_handle_v1* h) {
+        WlrootsBackend* backend = self(data);
+        if (auto* entry = backend->find(h)) {
+            entry->announced = true;
+            if (backend->listener_.changed) {
+                backend->listener_.changed(entry->window);
+            }
+        }
+    }
+    static void closed(void* data, zwlr_foreign_toplevel_handle_v1* h) {
+        WlrootsBackend* backend = self(data);
+        for (auto it = backend->handles_.begin(); it != backend->handles_.end(); ++it) {
+            if (it->second.handle == h) {
+                const std::uint64_t id = it->first;
+                const bool announced = it->second.announced;
+                zwlr_foreign_toplevel_handle_v1_destroy(h);
+                backend->handles_.erase(it);
+                if (announced && backend->listener_.removed) {
+                    backend->listener_.removed(id);
+                }
+                return;
+            }
+        }
+    }
+    static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}
+};
+
+namespace {
+
+const zwlr_foreign_toplevel_handle_v1_listener kHandleListener{
+    .title = &ForeignListeners::title,
+    .app_id = &ForeignListeners::appId,
+    .output_enter = &ForeignListeners::outputEnter,
+    .output_leave = &ForeignListeners::outputLeave,
+    .state = &ForeignListeners::state,
+    .done = &ForeignListeners::done,
+    .closed = &ForeignListeners::closed,
+    .parent = &ForeignListeners::parent,
+};
+
+const zwlr_foreign_toplevel_manager_v1_listener kManagerListener{
+    .toplevel = &ForeignListeners::toplevel,
+    .finished = &ForeignListeners::finished,
+};
+
+}  // namespace
+
+void ForeignListeners::toplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
+                                zwlr_foreign_toplevel_handle_v1* handle) {
+    WlrootsBackend* backend = self(data);
+    const std::uint64_t id = backend->nextId_++;
+    WlrootsBackend::Handle& entry = backend->handles_[id];
+    entry.handle = handle;
+    entry.window.id = id;
+    zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kHandleListener, backend);
+}
+
+WlrootsBackend::WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> ipc)
+    : connection_(connection), ipc_(std::move(ipc)) {
+    if (zwlr_foreign_toplevel_manager_v1* manager = connection_.bindForeignToplevels()) {
+        zwlr_foreign_toplevel_manager_v1_add_listener(manager, &kManagerListener, this);
+    }
+    if (ipc_ && !ipc_->subscribe(nlohmann::json::array({"binding"}))) {
+        ipc_.reset();
+    }
+}
+
+WlrootsBackend::~WlrootsBackend() {
+    unbindKeys();
+    listener_ = {};
+    if (connection_.foreignToplevels() != nullptr && !connection_.lost()) {
+        // Windows announced but not yet handled would leave their handles
+        // behind: the list is stopped, and what it sent until then taken.
+        zwlr_foreign_toplevel_manager_v1_stop(connection_.foreignToplevels());
+        connection_.roundtrip();
+    }
+    for (auto& [id, h] : handles_) {
+        zwlr_foreign_toplevel_handle_v1_destroy(h.handle);
+    }
+}
+
+WlrootsBackend::Handle* WlrootsBackend::find(zwlr_foreign_toplevel_handle_v1* handle) {
+    for (auto& [id, h] : handles_) {
+        if (h.handle == handle) {
+            return &h;
+        }
+    }
+    return nullptr;
+}
+
+bool WlrootsBackend::listsWindows() const {
+    return connection_.foreignToplevels() != nullptr;
+}
+
+bool WlrootsBackend::activate(std::uint64_t id) {
+    auto it = handles_.find(id);
+    if (it == handles_.end() || connection_.seat() == nullptr) {
+        return false;
+    }
+    if (it->second.window.minimized) {
+        zwlr_foreign_toplevel_handle_v1_unset_minimized(it->second.handle);
+    }
+    zwlr_foreign_toplevel_handle_v1_activate(it->second.handle, connection_.seat());
+    return connection_.flush();
+}
+
+bool WlrootsBackend::minimize(std::uint64_t id) {
+    auto it = handles_.find(id);
+    if (it == handles_.end()) {
+        return false;
+    }
+    zwlr_foreign_toplevel_handle_v1_set_minimized(it->second.handle);
+    return connection_.flush();
+}
+
+bool WlrootsBackend::restore(std::uint64_t id) {
+    auto it = handles_.find(id);
+    if (it == handles_.end()) {
+        return false;
+    }
+    zwlr_foreign_toplevel_handle_v1_unset_minimized(it->second.handle);
+    return connection_.flush();
+}
+
+bool WlrootsBackend::bindKeys(const std::vector<keys::HotCombination>& combinations) {
+    if (!ipc_) {
+        return false;
+    }
+    // The new set first, then the keys it no longer holds given back, so
+    // that no key of both is anyone else's in between.
+    std::string commands;
+    for (const keys::HotCombination& c : combinations) {
+        commands += "bindsym --no-repeat --no-warn Ctrl+Shift+" + c.symName + " nop " + std::string(kMarker) +
+                    c.symName + ";";
+    }
+    for (const keys::HotCombination& old : bound_) {
+        const bool kept =
+            std::any_of(combinations.begin(), combinations.end(),
+                        [&](const keys::HotCombination& c) { return c.symName == old.symName; });
+        if (!kept) {
+            commands += "unbindsym Ctrl+Shift+" + old.symName + ";";
+        }
+    }
+    if (commands.empty()) {
+        bound_.clear();
+        return true;
+    }
+    const bool ok = ipc_->run(commands);
+    bound_ = combinations;
+    if (!ok) {
+        unbindKeys();
+    }
+    return ok;
+}
+
+void WlrootsBackend::unbindKeys() {
+    if (ipc_ && !bound_.empty()) {
+        std::string commands;
+        for (const keys::HotCombination& c : bound_) {
+            commands += "unbindsym Ctrl+Shift+" + c.symName + ";";
+        }
+        ipc_->run(commands);
+    }
+    bound_.clear();
+}
+
+bool WlrootsBackend::dispatch() {
+    if (!ipc_) {
+        return true;
+    }
+    bool ok = ipc_->readEvents([this](std::uint32_t type, const nlohmann::json& event) {
+        if (type != SwayIpc::kBindingEvent || !event.is_object() || !event.contains("binding")) {
+            return;
+        }
+        const nlohmann::json& binding = event["binding"];
+        if (!binding.is_object() || !binding.contains("command") || !binding["command"].is_string()) {
+            return;
+        }
+        const std::string command = binding["command"].get<std::string>();
+        const std::string prefix = "nop " + std::string(kMarker);
+        if (!command.starts_with(prefix)) {
+            return;
+        }
+        const std::string name = command.substr(prefix.size());
+        for (const keys::HotCombination& c : bound_) {
+            if (c.symName == name) {
+                if (listener_.keyPressed) {
+                    listener_.keyPressed(c);
+                }
+                return;
+            }
+        }
+    });
+    if (!ok) {
+        ipc_.reset();
+    }
+    return ok;
+}
+
+std::unique_ptr<DesktopBackend> chooseBackend(Connection& connection) {
+    std::unique_ptr<SwayIpc> ipc;
+    if (const char* sock = std::getenv("SWAYSOCK"); sock != nullptr && *sock != '\0') {
+        ipc = SwayIpc::connect(sock);
+    }
+    return std::make_unique<WlrootsBackend>(connection, std::move(ipc));
+}
+
+}  // namespace pm::presenter::wayland

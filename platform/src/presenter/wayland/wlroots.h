@@ -1,0 +1,55 @@
+// The backend for wlroots compositors: the window list through
+// zwlr_foreign_toplevel_management_v1, and on sway the keys through its IPC:
+// each combination bound with `bindsym --no-repeat` to a `nop` with our
+// marker, and sway's binding events heard. A bound key goes to no client;
+// every other key reaches the focused one as it always did.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "presenter/wayland/backend.h"
+#include "presenter/wayland/swayipc.h"
+
+struct zwlr_foreign_toplevel_handle_v1;
+
+namespace pm::presenter::wayland {
+
+class WlrootsBackend : public DesktopBackend {
+  public:
+    // The marker that our bindings' nop carries, before the key's symbol name.
+    static constexpr std::string_view kMarker = "pmlinux-hotkey:";
+
+    WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> ipc);
+    ~WlrootsBackend() override;
+
+    void setListener(Listener listener) override { listener_ = std::move(listener); }
+    bool listsWindows() const override;
+    bool activate(std::uint64_t id) override;
+    bool minimize(std::uint64_t id) override;
+    bool restore(std::uint64_t id) override;
+    bool bindsKeys() const override { return ipc_ != nullptr; }
+    bool bindKeys(const std::vector<keys::HotCombination>& combinations) override;
+    void unbindKeys() override;
+    int fd() const override { return ipc_ ? ipc_->eventFd() : -1; }
+    bool dispatch() override;
+
+  private:
+    struct Handle {
+        zwlr_foreign_toplevel_handle_v1* handle = nullptr;
+        ListedWindow window;
+        bool announced = false;
+    };
+    friend struct ForeignListeners;
+    Handle* find(zwlr_foreign_toplevel_handle_v1* handle);
+
+    Connection& connection_;
+    std::unique_ptr<SwayIpc> ipc_;
+    Listener listener_;
+    std::uint64_t nextId_ = 1;
+    std::map<std::uint64_t, Handle> handles_;
+    std::vector<keys::HotCombination> bound_;
+};
+
+}  // namespace pm::presenter::wayland
