@@ -1,9 +1,11 @@
 #include "host/config.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/files.h"
 #include "host/xdg.h"
+#include "pmfile.h"
 
 namespace pm::host {
 
@@ -38,6 +40,22 @@ std::string configFilePath(std::string_view fileName) {
 
 std::optional<std::string> readConfigFile(std::string_view fileName, size_t limit) {
     return readTextFile(configFilePath(fileName), limit);
+}
+
+bool writeConfigFile(std::string_view fileName, std::string_view contents) {
+    if (!makeFolders(configFolder())) {
+        return false;
+    }
+    std::string path = configFilePath(fileName);
+    FILE* file = nullptr;
+    if (PmOpenReplacement(path.c_str(), &file) != NO_ERROR) {
+        return false;
+    }
+    if (std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) {
+        PmDiscardReplacement(file);
+        return false;
+    }
+    return PmCommitReplacement(file) == NO_ERROR;
 }
 
 std::vector<std::string> settingLines(std::string_view text) {

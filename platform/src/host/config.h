@@ -30,6 +30,11 @@ inline constexpr size_t kConfigFileLimit = 64 * 1024;
 // regular file.
 std::optional<std::string> readConfigFile(std::string_view fileName, size_t limit = kConfigFileLimit);
 
+// Replaces a file in the configuration folder with contents in one step
+// (PmOpenReplacement), making the folder first when it is missing. False when
+// it cannot be written; the former file is then as it was.
+bool writeConfigFile(std::string_view fileName, std::string_view contents);
+
 // The lines of a configuration file that carry settings: each trimmed of
 // blanks, without empty lines and without comment lines (first non-blank '#').
 std::vector<std::string> settingLines(std::string_view text);

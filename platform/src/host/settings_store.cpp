@@ -1,11 +1,8 @@
 #include "host/settings_store.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "host/config.h"
-#include "host/files.h"
-#include "pmfile.h"
 
 namespace pm::host {
 
@@ -77,19 +74,7 @@ bool storeSetting(std::string_view application, std::string_view key, std::optio
         contents += std::string(application) + '\t' + std::string(key) + '\t' + std::string(*text) + '\n';
     }
 
-    if (!makeFolders(configFolder())) {
-        return false;
-    }
-    std::string path = configFilePath(kSettingsFile);
-    FILE* file = nullptr;
-    if (PmOpenReplacement(path.c_str(), &file) != NO_ERROR) {
-        return false;
-    }
-    if (std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) {
-        PmDiscardReplacement(file);
-        return false;
-    }
-    return PmCommitReplacement(file) == NO_ERROR;
+    return writeConfigFile(kSettingsFile, contents);
 }
 
 }  // namespace pm::host
