@@ -38,8 +38,8 @@ std::string configFilePath(std::string_view fileName) {
     return joinPath(configFolder(), fileName);
 }
 
-std::optional<std::string> readConfigFile(std::string_view fileName, size_t limit) {
-    return readTextFile(configFilePath(fileName), limit);
+std::optional<std::string> readConfigFile(std::string_view fileName, size_t limit, bool* cut) {
+    return readTextFile(configFilePath(fileName), limit, cut);
 }
 
 bool writeConfigFile(std::string_view fileName, std::string_view contents) {
