@@ -25,7 +25,8 @@ PMAPI ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszD
                                   ULONG cchBufferMax);
 // Stores pszData under pszApp and pszKey in the user's profile; NULL
 // removes the key. FALSE when a name is empty or holds a tab or a line end,
-// the text holds a line end, or the profile cannot be written.
+// the text holds a line end, the profile is or would grow larger than 64 KiB,
+// or it cannot be written.
 PMAPI BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData);
 
 PM_END_DECLS

@@ -39,7 +39,7 @@ int openRegularFile(const std::string& path) {
     return fd;
 }
 
-std::optional<std::string> readTextFile(const std::string& path, size_t limit) {
+std::optional<std::string> readTextFile(const std::string& path, size_t limit, bool* cut) {
     int fd = openRegularFile(path);
     if (fd < 0) {
         return std::nullopt;
@@ -68,6 +68,9 @@ std::optional<std::string> readTextFile(const std::string& path, size_t limit) {
         }
     }
     ::close(fd);
+    if (cut != nullptr) {
+        *cut = longer;
+    }
     if (longer) {
         size_t lastLineEnd = text.rfind('\n', limit - 1);
         text.resize(lastLineEnd == std::string::npos || limit == 0 ? 0 : lastLineEnd + 1);

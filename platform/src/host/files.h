@@ -20,8 +20,9 @@ int openRegularFile(const std::string& path);
 
 // The content of a regular file, at most limit bytes of it: a longer file is
 // read up to its last line end within the limit, so that no line is cut. None
-// when it cannot be read or is no regular file.
-std::optional<std::string> readTextFile(const std::string& path, size_t limit);
+// when it cannot be read or is no regular file. With cut, *cut tells whether
+// the file was longer.
+std::optional<std::string> readTextFile(const std::string& path, size_t limit, bool* cut = nullptr);
 
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);

@@ -1,11 +1,8 @@
 #include "host/settings_store.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "host/config.h"
-#include "host/files.h"
-#include "pmfile.h"
 
 namespace pm::host {
 
@@ -21,9 +18,10 @@ bool isStorableName(std::string_view name) {
     return !name.empty() && name.find_first_of("\t\r\n") == std::string_view::npos;
 }
 
-std::vector<Record> readRecords() {
+// With cut, *cut tells whether the file held more than a reading takes.
+std::vector<Record> readRecords(bool* cut = nullptr) {
     std::vector<Record> records;
-    std::optional<std::string> file = readConfigFile(kSettingsFile);
+    std::optional<std::string> file = readConfigFile(kSettingsFile, kConfigFileLimit, cut);
     if (!file) {
         return records;
     }
@@ -61,9 +59,16 @@ bool storeSetting(std::string_view application, std::string_view key, std::optio
         (text && text->find_first_of("\r\n") != std::string_view::npos)) {
         return false;
     }
+    // A file that a reading takes only in part would lose the rest here, and
+    // one that grew past that would lose its last records at the next store.
+    bool cut = false;
+    std::vector<Record> records = readRecords(&cut);
+    if (cut) {
+        return false;
+    }
     std::string contents;
     bool written = false;
-    for (const Record& record : readRecords()) {
+    for (const Record& record : records) {
         if (record.application == application && record.key == key) {
             if (text && !written) {
                 contents += record.application + '\t' + record.key + '\t' + std::string(*text) + '\n';
@@ -77,19 +82,10 @@ bool storeSetting(std::string_view application, std::string_view key, std::optio
         contents += std::string(application) + '\t' + std::string(key) + '\t' + std::string(*text) + '\n';
     }
 
-    if (!makeFolders(configFolder())) {
+    if (contents.size() > kConfigFileLimit) {
         return false;
     }
-    std::string path = configFilePath(kSettingsFile);
-    FILE* file = nullptr;
-    if (PmOpenReplacement(path.c_str(), &file) != NO_ERROR) {
-        return false;
-    }
-    if (std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) {
-        PmDiscardReplacement(file);
-        return false;
-    }
-    return PmCommitReplacement(file) == NO_ERROR;
+    return writeConfigFile(kSettingsFile, contents);
 }
 
 }  // namespace pm::host

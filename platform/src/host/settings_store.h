@@ -19,8 +19,9 @@ inline constexpr std::string_view kSettingsFile = "settings";
 // The text stored under the names; none when there is none.
 std::optional<std::string> loadSetting(std::string_view application, std::string_view key);
 // Stores text under the names, or (none) removes the record. False when a
-// name is empty or holds a tab or a line end, the text holds a line end, or
-// the file cannot be written; the former records are then kept.
+// name is empty or holds a tab or a line end, the text holds a line end, the
+// file is or would grow longer than a reading takes (kConfigFileLimit), or it
+// cannot be written; the former records are then kept.
 bool storeSetting(std::string_view application, std::string_view key, std::optional<std::string_view> text);
 
 }  // namespace pm::host

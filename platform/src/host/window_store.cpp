@@ -1,12 +1,9 @@
 #include "host/window_store.h"
 
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
 #include "host/config.h"
-#include "host/files.h"
-#include "pmfile.h"
 
 namespace pm::host {
 
@@ -137,19 +134,7 @@ bool storePlacement(std::string_view application, std::string_view key, const St
         contents += std::string(application) + '\t' + std::string(key) + '\t' + fields + '\n';
     }
 
-    if (!makeFolders(configFolder())) {
-        return false;
-    }
-    std::string path = configFilePath(kWindowStoreFile);
-    FILE* file = nullptr;
-    if (PmOpenReplacement(path.c_str(), &file) != NO_ERROR) {
-        return false;
-    }
-    if (std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) {
-        PmDiscardReplacement(file);
-        return false;
-    }
-    return PmCommitReplacement(file) == NO_ERROR;
+    return writeConfigFile(kWindowStoreFile, contents);
 }
 
 }  // namespace pm::host

@@ -104,4 +104,27 @@ TEST_F(ProfileStringsTest, ALineCutShortOrWithoutBothNamesIsNoTextAndTheLastOfTw
     EXPECT_EQ(file(), "HKL\tKeys\tall\n");
 }
 
+TEST_F(ProfileStringsTest, AStoreThatTheFileCouldNotReadBackIsRefusedAndNoRecordIsLost) {
+    // 64 KiB is what a query reads of the file.
+    const std::string longText(70 * 1024, 'x');
+    const std::string farRecord = std::string(70 * 1024, '#') + "\nOther\tKey\tfar\n";
+    struct Case {
+        const char* what;
+        std::string before;  // the file, "" for none
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a text longer than what is read", "HKL\tKeys\tentries\n", "Long", longText.c_str()},
+        {"a file longer than what is read", "HKL\tKeys\tentries\n" + farRecord, "Again", "next"},
+        {"a removal in such a file", "HKL\tKeys\tentries\n" + farRecord, "Keys", nullptr},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.before);
+        EXPECT_FALSE(PrfWriteProfileString(HINI_USERPROFILE, "HKL", c.key, c.text)) << c.what;
+        EXPECT_TRUE(file() == c.before) << c.what << ": the former records are kept";
+        EXPECT_EQ(query("HKL", "Keys"), "entries") << c.what;
+    }
+}
+
 }  // namespace
