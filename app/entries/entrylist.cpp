@@ -7,6 +7,7 @@ EntryList::EntryList(HAB anchor, HWND client, USHORT listBoxChildId)
       hwndFrame(WinQueryWindow(client, QW_PARENT)),
       listBoxId(listBoxChildId),
       cursor(nullptr),
+      againMode(AGAIN_STAY),
       profilePartlyRead(0) {}
 
 EntryList::~EntryList() {

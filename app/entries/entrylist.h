@@ -12,6 +12,11 @@
 #include "entry.h"
 #include "pm.h"
 
+// What a launch does when the entry's window is already the active one.
+#define AGAIN_STAY 0      // nothing more (a second match is never reached)
+#define AGAIN_NEXT 1      // on to the next matching window, cycling
+#define AGAIN_MINIMISE 2  // minimise it; the next press brings it back
+
 class EntryList {
   public:
     // The list box must already exist as the child listBoxId of the client,
@@ -60,7 +65,11 @@ class EntryList {
     // Launching the current entry (app/launch).
     HSWITCH findRunningProgram();
     void launchCurrent();
+    // A repeat of a held hot key: switches to the running program but
+    // starts nothing, and never moves on or minimises.
+    void switchToCurrent();
     void changeToStartupDirectory();
+    void setAgainMode(int mode) { againMode = mode; }
 
   private:
     HAB hab;
@@ -69,6 +78,7 @@ class EntryList {
     HWND hwndFrame;
     USHORT listBoxId;
     EntryNode* cursor;
+    int againMode;
     int profilePartlyRead;
 };
 

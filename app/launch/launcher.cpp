@@ -3,6 +3,8 @@
 //
 // A program counts as running when a switch-list item's title begins with
 // the entry's switch-list text, compared over switchListLength characters.
+// Pressed again while one of its windows is active, the entry's againMode
+// decides: nothing more, the next matching window, or minimise and restore.
 #include <string.h>
 
 #include <string>
@@ -30,14 +32,13 @@ static int titleMatches(const char* title, const char* switchListText, USHORT sw
     return strncmp(title, switchListText, switchListLength) == 0 ? 1 : 0;
 }
 
-HSWITCH EntryList::findRunningProgram() {
-    EntryNode* entry = current();
-    if (entry == NULL)
-        return 0;
-
+// A fresh copy of the switch list, with the number of items it holds; the
+// caller frees it with delete[].
+static PSWBLOCK takeSnapshot(HAB hab, ULONG* items) {
+    *items = 0;
     USHORT count = (USHORT)WinQuerySwitchList(hab, NULL, 0);
     if (count == 0)
-        return 0;
+        return NULL;
 
     ULONG size = count * SWITCH_ITEM_SIZE;
     PSWBLOCK block = (PSWBLOCK) new BYTE[size];
@@ -45,20 +46,130 @@ HSWITCH EntryList::findRunningProgram() {
 
     // The list may have changed between the two queries: never walk past
     // what the second one filled in.
-    ULONG items = filled < count ? filled : count;
-    if (block->cswentry < items)
-        items = block->cswentry;
+    ULONG n = filled < count ? filled : count;
+    if (block->cswentry < n)
+        n = block->cswentry;
+    *items = n;
+    return block;
+}
+
+static int itemMatches(const SWENTRY* item, EntryNode* entry) {
+    return titleMatches(item->swctl.szSwtitle, entry->switchListText(), entry->switchListLength());
+}
+
+static int isMinimised(HWND hwnd) {
+    return (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) != 0 ? 1 : 0;
+}
+
+// The index of the matching item whose window is the active one, or -1.
+static LONG activeMatch(PSWBLOCK block, ULONG items, EntryNode* entry) {
+    HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    if (active == NULLHANDLE)
+        return -1;
+    for (ULONG i = 0; i < items; i++) {
+        if (block->aswentry[i].swctl.hwnd == active && itemMatches(&block->aswentry[i], entry))
+            return (LONG)i;
+    }
+    return -1;
+}
+
+// The first matching item at or after index from, wrapping around; -1 when
+// none matches.
+static LONG nextMatch(PSWBLOCK block, ULONG items, EntryNode* entry, ULONG from) {
+    for (ULONG n = 0; n < items; n++) {
+        ULONG i = (from + n) % items;
+        if (itemMatches(&block->aswentry[i], entry))
+            return (LONG)i;
+    }
+    return -1;
+}
+
+// The first matching item whose window is minimised, or -1.
+static LONG minimisedMatch(PSWBLOCK block, ULONG items, EntryNode* entry) {
+    for (ULONG i = 0; i < items; i++) {
+        if (itemMatches(&block->aswentry[i], entry) && isMinimised(block->aswentry[i].swctl.hwnd))
+            return (LONG)i;
+    }
+    return -1;
+}
+
+// A press on an entry whose program already runs, in the modes beside
+// AGAIN_STAY: with one of its windows active, move on to the next matching
+// window or minimise the active one; with one of them minimised by an
+// earlier press, bring that one back. 1 when it acted, 0 when the launch
+// goes on as usual.
+static int pressedAgain(HAB hab, EntryNode* entry, int mode) {
+    if (mode == AGAIN_STAY)
+        return 0;
+    ULONG items = 0;
+    PSWBLOCK block = takeSnapshot(hab, &items);
+    if (block == NULL)
+        return 0;
+
+    int acted = 0;
+    HSWITCH target = 0;
+    LONG active = activeMatch(block, items, entry);
+    if (active >= 0 && mode == AGAIN_NEXT) {
+        // With a single match the search comes back to the active one.
+        LONG next = nextMatch(block, items, entry, (ULONG)active + 1);
+        if (next != active)
+            target = block->aswentry[next].hswitch;
+        acted = 1;
+    } else if (active >= 0 && mode == AGAIN_MINIMISE) {
+        WinSetWindowPos(block->aswentry[active].swctl.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_MINIMIZE);
+        acted = 1;
+    } else if (mode == AGAIN_MINIMISE) {
+        LONG minimised = minimisedMatch(block, items, entry);
+        if (minimised >= 0) {
+            target = block->aswentry[minimised].hswitch;
+            acted = 1;
+        }
+    }
+    delete[](BYTE*) block;
+    if (target != 0)
+        WinSwitchToProgram(target);
+    return acted;
+}
+
+HSWITCH EntryList::findRunningProgram() {
+    EntryNode* entry = current();
+    if (entry == NULL)
+        return 0;
+
+    ULONG items = 0;
+    PSWBLOCK block = takeSnapshot(hab, &items);
+    if (block == NULL)
+        return 0;
 
     HSWITCH found = 0;
     for (ULONG i = 0; i < items; i++) {
-        SWENTRY* item = &block->aswentry[i];
-        if (titleMatches(item->swctl.szSwtitle, entry->switchListText(), entry->switchListLength())) {
-            found = item->hswitch;
+        if (itemMatches(&block->aswentry[i], entry)) {
+            found = block->aswentry[i].hswitch;
             break;
         }
     }
     delete[](BYTE*) block;
     return found;
+}
+
+void EntryList::switchToCurrent() {
+    EntryNode* entry = current();
+    if (entry == NULL)
+        return;
+    if (againMode != AGAIN_STAY) {
+        // The first press moved on or minimised; its repeats leave that be.
+        ULONG items = 0;
+        PSWBLOCK block = takeSnapshot(hab, &items);
+        int settled =
+            block != NULL && (activeMatch(block, items, entry) >= 0 ||
+                              (againMode == AGAIN_MINIMISE && minimisedMatch(block, items, entry) >= 0));
+        delete[](BYTE*) block;
+        if (settled)
+            return;
+    }
+    HSWITCH running = findRunningProgram();
+    if (running != 0)
+        WinSwitchToProgram(running);
 }
 
 void EntryList::changeToStartupDirectory() {
@@ -88,6 +199,8 @@ void EntryList::launchCurrent() {
     if (entry == NULL)
         return;
 
+    if (pressedAgain(hab, entry, againMode))
+        return;
     HSWITCH running = findRunningProgram();
     if (running != 0) {
         WinSwitchToProgram(running);

@@ -19,6 +19,8 @@ extern HMODULE hmodHook;
 extern PFNSETHWND pfnSetHwnd;
 extern PFN pfnHook;
 extern BOOL listFilled;  // the list box has been filled once
+extern int keysMode;     // KEYS_ALL or KEYS_ENTRIES (options.h)
+extern int againMode;    // AGAIN_STAY, AGAIN_NEXT or AGAIN_MINIMISE (entrylist.h)
 
 // The private messages of the main client window are in hkl.h; the main
 // window's class and title:

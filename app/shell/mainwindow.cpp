@@ -6,11 +6,13 @@
 #include "mainwindow.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "commands.h"
 #include "globals.h"
 #include "hkl.h"
 #include "messagebox.h"
+#include "options.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ MRESULT createClient(HWND hwnd) {
     screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
 
     entryList = new EntryList(WinQueryAnchorBlock(hwnd), hwnd, IDC_ENTRY_LISTBOX);
+    entryList->setAgainMode(againMode);
     // The program's own entry: always row 0, never launched from the list,
     // changed, deleted or saved; its hot key brings the program to the front.
     entryList->add(nullptr, nullptr, nullptr, HKL_TITLE, 10, HKL_TITLE, 0, 0, 'K');
@@ -71,10 +74,7 @@ void hotKey(MPARAM mp1, MPARAM mp2) {
         // A repeat of a held key switches again but starts nothing: a program
         // slow to show its window would otherwise start once per repeat.
         if (SHORT1FROMMP(mp1) & KC_PREVDOWN) {
-            HSWITCH running = entryList->findRunningProgram();
-            if (running != 0) {
-                WinSwitchToProgram(running);
-            }
+            entryList->switchToCurrent();
             return;
         }
         entryList->launchCurrent();
@@ -93,12 +93,39 @@ void hotKey(MPARAM mp1, MPARAM mp2) {
     noticeKey = outerKey;
 }
 
+// In KEYS_ENTRIES the hook is offered only the keys of the entries there are
+// (the program's own K among them); every change of the entries refreshes
+// the list, and with it the keys, so a new key is taken and an old one given
+// back at once.
+void updateHookKeys() {
+    if (keysMode != KEYS_ENTRIES) {
+        WinSetHookKeys(hab, HOOKKEYS_ALL, nullptr);
+        return;
+    }
+    char keys[256];
+    int count = 0;
+    // Walked by the links, so that the cursor stays where the refill left it.
+    EntryNode* first = entryList->current();
+    while (first != nullptr && first->prev() != nullptr) {
+        first = first->prev();
+    }
+    for (EntryNode* entry = first; entry != nullptr; entry = entry->next()) {
+        char key = static_cast<char>(entry->hotKey());
+        if (key != 0 && std::memchr(keys, key, count) == nullptr && count < 255) {
+            keys[count++] = key;
+        }
+    }
+    keys[count] = '\0';
+    WinSetHookKeys(hab, HOOKKEYS_LISTED, keys);
+}
+
 void refreshList() {
     if (listFilled) {
         entryList->clearListBox();
     }
     entryList->fillListBox();
     listFilled = TRUE;
+    updateHookKeys();
 }
 
 void launchSelected() {

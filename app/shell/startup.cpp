@@ -8,6 +8,7 @@
 #include "hkl.h"
 #include "mainwindow.h"
 #include "messagebox.h"
+#include "options.h"
 
 namespace {
 
@@ -60,6 +61,17 @@ void placeByDefault(HWND hwndFrame) {
 }  // namespace
 
 int hklMain(int argc, char* argv[]) {
+    Options options;
+    readOptions(argc, argv, &options);
+    if (options.action == OPTIONS_EXIT) {
+        return options.exitCode;
+    }
+    if (options.action == OPTIONS_HOTKEY) {
+        return passHotKey(options.hotKey);
+    }
+    keysMode = options.keysMode;
+    againMode = options.againMode;
+
     programDirectory = directoryOf(argc > 0 ? argv[0] : nullptr);
     profilePath = profilePathIn(programDirectory);
 

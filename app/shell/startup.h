@@ -4,9 +4,11 @@
 #ifndef HKL_SHELL_STARTUP_H
 #define HKL_SHELL_STARTUP_H
 
-// Takes the command-line arguments and uses only the first, the invocation
-// path. 0 after a normal end, also after a hook that could not be set; 1 when
-// the hook library cannot be loaded or its entry points cannot be resolved.
+// Takes the command-line arguments: the first, the invocation path, and the
+// options (options.h). 0 after a normal end, also after a hook that could not
+// be set; 1 when the hook library cannot be loaded or its entry points cannot
+// be resolved, or a --hotkey reached no running program; 2 for a mistake in
+// the options.
 int hklMain(int argc, char* argv[]);
 
 #endif

@@ -8,6 +8,7 @@
 #include "pmdos.h"
 #include "pmfile.h"
 #include "pmgpi.h"
+#include "pmprf.h"
 #include "pmsesmgr.h"
 #include "pmshapi.h"
 #include "pmwin.h"

@@ -517,6 +517,15 @@ PMAPI BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmo
 #define HOOKKEYS_LISTED 0x0001UL /* only the characters in pszKeys */
 PMAPI BOOL WinSetHookKeys(HAB hab, ULONG flKeys, PCSZ pszKeys);
 
+/* Asks the program whose system input hook is set on this desktop to see
+   Ctrl+Shift with chKey as if it had been typed, from another process: the
+   platform listens for this while the hook is set. NO_ERROR once that
+   program has it; ERROR_INVALID_PARAMETER for a key that is not a visible
+   ASCII character (the blank is none), ERROR_FILE_NOT_FOUND when no program listens on this
+   desktop, ERROR_PATH_NOT_FOUND without a runtime folder ($XDG_RUNTIME_DIR),
+   and ERROR_ACCESS_DENIED when that folder is not the user's alone. */
+PMAPI APIRET PmSendHotKey(CHAR chKey);
+
 PM_END_DECLS
 
 #endif

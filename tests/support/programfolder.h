@@ -27,13 +27,17 @@ class ProgramFolder {
     const std::filesystem::path& config() const { return config_; }
     // A folder for anything else a test needs (a working directory).
     const std::filesystem::path& scratch() const { return scratch_; }
+    // The runtime folder ($XDG_RUNTIME_DIR, the user's alone) of the runs
+    // from here, where a running HKL listens for a second start's --hotkey:
+    // runs from one folder meet, and none meets the user's own.
+    const std::filesystem::path& runtime() const { return runtime_; }
 
     void writeProfile(const std::string& text) const { writeFile(profile(), text); }
     void writeProfile(const std::vector<ProfileEntry>& entries) const { writeProfile(profileText(entries)); }
 
     // What HKL is started with from here, as NAME=value: this configuration
-    // folder, no LIBPATH (the hook beside the program is found), and the
-    // presenter that the display chooses.
+    // folder, no LIBPATH (the hook beside the program is found), the
+    // presenter that the display chooses, and this runtime folder.
     std::vector<std::string> environment() const;
 
     // Starts HKL with the script on the headless desktop, as a user starts it.
@@ -45,6 +49,7 @@ class ProgramFolder {
     std::filesystem::path folder_;
     std::filesystem::path config_;
     std::filesystem::path scratch_;
+    std::filesystem::path runtime_;
 };
 
 }  // namespace testsupport

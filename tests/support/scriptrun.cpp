@@ -71,7 +71,12 @@ RunResult runScripted(const ScriptRun& run) {
             _exit(127);
         }
         alarm(30);  // a run that hangs fails instead of holding up the suite
-        execl(run.program.c_str(), run.program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
+        for (const std::string& argument : run.arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(run.program.c_str(), argv.data());
         _exit(127);
     }
     RunResult result;

@@ -15,6 +15,7 @@ struct ScriptRun {
     std::vector<std::pair<std::string, std::string>> environment;  // added to ours
     std::filesystem::path workingDirectory;                        // empty: ours
     bool scriptOnStandardInput = false;                            // PMLINUX_SCRIPT=-
+    std::vector<std::string> arguments = {};                       // after the program's path
 };
 
 struct RunResult {

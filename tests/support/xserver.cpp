@@ -382,17 +382,29 @@ Client::Geometry Client::geometry(::Window w) {
     return Geometry{x, y, a.width, a.height};
 }
 
+namespace {
+
+// A name the server's map has no key for would type nothing, and a test
+// that checks a key does not arrive would pass for it: that ends the test.
+KeyCode keyCodeOf(::Display* d, const std::string& name) {
+    const KeySym sym = XStringToKeysym(name.c_str());
+    const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(d, sym) : 0;
+    if (code == 0) {
+        std::fprintf(stderr, "xserver: no key types \"%s\" here\n", name.c_str());
+        std::abort();
+    }
+    return code;
+}
+
+}  // namespace
+
 void Client::press(const std::string& name) {
-    KeySym sym = XStringToKeysym(name.c_str());
-    KeyCode code = XKeysymToKeycode(d_, sym);
-    XTestFakeKeyEvent(d_, code, True, CurrentTime);
+    XTestFakeKeyEvent(d_, keyCodeOf(d_, name), True, CurrentTime);
     XSync(d_, False);
 }
 
 void Client::release(const std::string& name) {
-    KeySym sym = XStringToKeysym(name.c_str());
-    KeyCode code = XKeysymToKeycode(d_, sym);
-    XTestFakeKeyEvent(d_, code, False, CurrentTime);
+    XTestFakeKeyEvent(d_, keyCodeOf(d_, name), False, CurrentTime);
     XSync(d_, False);
 }
 
@@ -447,6 +459,9 @@ void Client::key(const std::string& combination) {
             break;
         }
         start = plus + 1;
+    }
+    for (const std::string& n : names) {
+        keyCodeOf(d_, n);  // each one known before any goes down
     }
     for (const std::string& n : names) {
         press(n);

@@ -418,6 +418,18 @@ bool Desktop::post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return true;
 }
 
+bool Desktop::postToQueue(HMQ hmq, QMSG msg) {
+    std::lock_guard lock(mutex_);
+    auto it = queues_.find(hmq);
+    if (it == queues_.end()) {
+        return false;
+    }
+    presenter::Presenter* p = current_.load(std::memory_order_acquire);
+    msg.time = p != nullptr ? p->now() : 0;
+    it->second->post(msg);
+    return true;
+}
+
 Delivery Desktop::currentDelivery() const {
     return deliveries_.empty() ? Delivery::Sent : deliveries_.back().delivery;
 }
@@ -438,8 +450,18 @@ bool Desktop::setHook(PFNINPUTHOOK proc, HMODULE hmod) {
     if (systemHooks_ == 0 && !presenter().installSystemHook()) {
         return false;
     }
+    // A second start asks for keys through the platform's socket: ours while
+    // the hook is set. A live one of the same display means another program
+    // holds the display's keys, as a refused grab does.
+    MessageQueue* queue = queueOfThread();
+    if (systemHooks_ == 0 && queue != nullptr &&
+        !remoteKeys_.start(queue->handle(), presenter().hotKeySession())) {
+        presenter().releaseSystemHook();
+        return false;
+    }
     if (!hooks_.set(proc, hmod)) {
         if (systemHooks_ == 0) {
+            remoteKeys_.stop();
             presenter().releaseSystemHook();
         }
         return false;
@@ -454,6 +476,7 @@ bool Desktop::releaseHook(PFNINPUTHOOK proc, HMODULE hmod) {
         return false;
     }
     if (--systemHooks_ == 0) {
+        remoteKeys_.stop();
         presenter().releaseSystemHook();
     }
     return true;
@@ -530,6 +553,7 @@ void Desktop::reset() {
         hooks_.clear();
         if (systemHooks_ > 0) {
             systemHooks_ = 0;
+            remoteKeys_.stop();
             presenter().releaseSystemHook();
         }
     }

@@ -21,6 +21,7 @@
 #include "core/hook_keys.h"
 #include "core/program_start.h"
 #include "core/queue.h"
+#include "core/remote_keys.h"
 #include "core/window.h"
 #include "host/end_signals.h"
 #include "pmshapi.h"
@@ -106,6 +107,9 @@ class Desktop {
     MRESULT callWindowProc(Window& window, ULONG msg, MPARAM mp1, MPARAM mp2,
                            Delivery delivery = Delivery::Sent);
     bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+    // Posts to a queue by its handle, from any thread; the time is the
+    // presenter's, no input time. False when the queue is gone.
+    bool postToQueue(HMQ hmq, QMSG msg);
     Delivery currentDelivery() const;
     void enterDefaultProcessing() { ++defaultDepth_; }
     void leaveDefaultProcessing() { --defaultDepth_; }
@@ -206,6 +210,7 @@ class Desktop {
     // the first set to the last release.
     std::mutex systemHookMutex_;
     int systemHooks_ = 0;
+    RemoteKeys remoteKeys_;  // while a system hook is set
     HookKeys hookKeys_;
 
     std::mutex presenterMutex_;  // guards making and replacing the presenter

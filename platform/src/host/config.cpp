@@ -1,9 +1,11 @@
 #include "host/config.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/files.h"
 #include "host/xdg.h"
+#include "pmfile.h"
 
 namespace pm::host {
 
@@ -36,8 +38,24 @@ std::string configFilePath(std::string_view fileName) {
     return joinPath(configFolder(), fileName);
 }
 
-std::optional<std::string> readConfigFile(std::string_view fileName, size_t limit) {
-    return readTextFile(configFilePath(fileName), limit);
+std::optional<std::string> readConfigFile(std::string_view fileName, size_t limit, bool* cut) {
+    return readTextFile(configFilePath(fileName), limit, cut);
+}
+
+bool writeConfigFile(std::string_view fileName, std::string_view contents) {
+    if (!makeFolders(configFolder())) {
+        return false;
+    }
+    std::string path = configFilePath(fileName);
+    FILE* file = nullptr;
+    if (PmOpenReplacement(path.c_str(), &file) != NO_ERROR) {
+        return false;
+    }
+    if (std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) {
+        PmDiscardReplacement(file);
+        return false;
+    }
+    return PmCommitReplacement(file) == NO_ERROR;
 }
 
 std::vector<std::string> settingLines(std::string_view text) {

@@ -27,8 +27,14 @@ inline constexpr size_t kConfigFileLimit = 64 * 1024;
 
 // The content of a file in the configuration folder, at most limit bytes of
 // it, cut at a line end (readTextFile); none when it is missing or is no
-// regular file.
-std::optional<std::string> readConfigFile(std::string_view fileName, size_t limit = kConfigFileLimit);
+// regular file. With cut, *cut tells whether the file was longer.
+std::optional<std::string> readConfigFile(std::string_view fileName, size_t limit = kConfigFileLimit,
+                                          bool* cut = nullptr);
+
+// Replaces a file in the configuration folder with contents in one step
+// (PmOpenReplacement), making the folder first when it is missing. False when
+// it cannot be written; the former file is then as it was.
+bool writeConfigFile(std::string_view fileName, std::string_view contents);
 
 // The lines of a configuration file that carry settings: each trimmed of
 // blanks, without empty lines and without comment lines (first non-blank '#').

@@ -39,7 +39,7 @@ int openRegularFile(const std::string& path) {
     return fd;
 }
 
-std::optional<std::string> readTextFile(const std::string& path, size_t limit) {
+std::optional<std::string> readTextFile(const std::string& path, size_t limit, bool* cut) {
     int fd = openRegularFile(path);
     if (fd < 0) {
         return std::nullopt;
@@ -68,6 +68,9 @@ std::optional<std::string> readTextFile(const std::string& path, size_t limit) {
         }
     }
     ::close(fd);
+    if (cut != nullptr) {
+        *cut = longer;
+    }
     if (longer) {
         size_t lastLineEnd = text.rfind('\n', limit - 1);
         text.resize(lastLineEnd == std::string::npos || limit == 0 ? 0 : lastLineEnd + 1);
@@ -83,6 +86,18 @@ bool isDirectory(const std::string& path) {
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool makeFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return isDirectory(folder);
+        }
+    }
 }
 
 bool exists(const std::string& path) {

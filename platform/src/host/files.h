@@ -20,8 +20,9 @@ int openRegularFile(const std::string& path);
 
 // The content of a regular file, at most limit bytes of it: a longer file is
 // read up to its last line end within the limit, so that no line is cut. None
-// when it cannot be read or is no regular file.
-std::optional<std::string> readTextFile(const std::string& path, size_t limit);
+// when it cannot be read or is no regular file. With cut, *cut tells whether
+// the file was longer.
+std::optional<std::string> readTextFile(const std::string& path, size_t limit, bool* cut = nullptr);
 
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
@@ -30,6 +31,10 @@ bool exists(const std::string& path);
 enum class Executable { Yes, Missing, NotExecutable };
 // Whether path names a regular file that this process may execute.
 Executable checkExecutable(const std::string& path);
+
+// Makes the folder and each missing folder on the way to it (as mkdir -p),
+// readable by the user alone; true when it is there afterwards.
+bool makeFolders(const std::string& folder);
 
 // base + "/" + name, without doubling a slash.
 std::string joinPath(std::string_view base, std::string_view name);

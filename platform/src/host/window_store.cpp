@@ -1,14 +1,9 @@
 #include "host/window_store.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
 #include "host/config.h"
-#include "pmfile.h"
 
 namespace pm::host {
 
@@ -75,19 +70,6 @@ const char* stateName(WindowState state) {
     return "normal";
 }
 
-bool makeFolder(const std::string& folder) {
-    // Each missing folder on the way, as mkdir -p would.
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            return true;
-        }
-    }
-}
-
 }  // namespace
 
 std::optional<StoredPlacement> parsePlacement(std::string_view fields) {
@@ -152,19 +134,7 @@ bool storePlacement(std::string_view application, std::string_view key, const St
         contents += std::string(application) + '\t' + std::string(key) + '\t' + fields + '\n';
     }
 
-    if (!makeFolder(configFolder())) {
-        return false;
-    }
-    std::string path = configFilePath(kWindowStoreFile);
-    FILE* file = nullptr;
-    if (PmOpenReplacement(path.c_str(), &file) != NO_ERROR) {
-        return false;
-    }
-    if (std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) {
-        PmDiscardReplacement(file);
-        return false;
-    }
-    return PmCommitReplacement(file) == NO_ERROR;
+    return writeConfigFile(kWindowStoreFile, contents);
 }
 
 }  // namespace pm::host

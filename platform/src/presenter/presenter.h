@@ -15,6 +15,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -130,6 +131,10 @@ class PM_PRESENTER_API Presenter {
     virtual bool installSystemHook() { return true; }
     // The last input hook on the system queue was released.
     virtual void releaseSystemHook() {}
+    // The name of the session whose keys the system hook takes, one per
+    // display, for the socket through which a second start of a program asks
+    // for a key (host/hotkey_socket.h): "x11-:0", "wayland-wayland-0".
+    virtual std::string hotKeySession() const { return "headless"; }
     // The Ctrl+Shift keys that the hooks are offered change to keys, now or
     // for when the hook is set. Until this returns the core offers the keys
     // of the old set and the new alike, so a key that the host handed over

@@ -21,7 +21,9 @@ void ProgramTest::SetUp() {
     folder = program_->scratch().string();
     programFolder = program_->folder().string();
     configFolder = program_->config().string();
+    runtimeFolder = program_->runtime().string();
     setenv("PMLINUX_CONFIG_HOME", configFolder.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
     unsetenv("LIBPATH");
     pm::driver::setProgramPath(programFolder + "/HKL");
     savedDirectory = fs::current_path().string();
@@ -32,6 +34,7 @@ void ProgramTest::TearDown() {
     pm::driver::resetDesktop();
     pm::driver::setProgramPath("");
     unsetenv("PMLINUX_CONFIG_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
     fs::current_path(savedDirectory);
     program_.reset();
 }
@@ -44,6 +47,17 @@ int ProgramTest::runProgramAs(const std::string& invocationPath) {
     std::string path = invocationPath;
     char* argv[] = {path.data(), nullptr};
     return hklMain(1, argv);
+}
+
+int ProgramTest::runProgramWith(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{programFolder + "/HKL"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    return hklMain(static_cast<int>(words.size()), argv.data());
 }
 
 void ProgramTest::cleanUpLeftovers() {

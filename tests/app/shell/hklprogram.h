@@ -1,7 +1,7 @@
 // Test support: the whole program HKL, run in this process on the headless
 // desktop from a temporary program folder that holds the program, its hook
 // module and its manual (linked to the build's), with the platform's
-// configuration in a temporary folder too.
+// configuration and the runtime folder in temporary folders too.
 //
 // A test queues what the user does as steps (each runs the next time the
 // program waits for input, in its message loop or in a box's or dialog's
@@ -83,10 +83,13 @@ class ProgramTest : public ::testing::Test {
 
     // Runs the program with another invocation path.
     int runProgramAs(const std::string& invocationPath);
+    // Runs the program from its folder with these command-line arguments.
+    int runProgramWith(const std::vector<std::string>& arguments);
 
     std::string folder;         // a scratch folder beside the program's
     std::string programFolder;  // with HKL, hklhook.so, HKL.DOC
     std::string configFolder;   // the platform's configuration
+    std::string runtimeFolder;  // $XDG_RUNTIME_DIR of the run and its second starts
     std::vector<Shown> shown;   // what answer() saw, in order
 
   private:

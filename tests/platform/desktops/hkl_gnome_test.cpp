@@ -230,4 +230,51 @@ TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceOnStandardErrorAndAsANoti
         << "said more than once: " << said;
 }
 
+bool gammaRuns() {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        if (readFile(entry.path() / "cmdline").find(std::string(KEYLOG_PATH) + '\0' + "Gamma") !=
+            std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(HklOnGnome, WithoutTheExtensionGnomesOwnCustomShortcutRunsHotkeyAndTheEntryStarts) {
+    ASSERT_NO_FATAL_FAILURE(startShell(false));
+    // The README's recipe: a custom shortcut whose command is `hkl --hotkey G`
+    // (through a shell that first leaves a mark, so that the test knows the
+    // shortcut ran it).
+    const fs::path mark = shell_->root() / "shortcut-ran";
+    const std::string path = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/hkl-g/";
+    const std::string schema = "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:" + path;
+    const std::string command =
+        "sh -c 'touch " + mark.string() + "; exec " + (hkl_->folder() / "HKL").string() + " --hotkey G'";
+    for (const std::vector<std::string>& set :
+         {std::vector<std::string>{"org.gnome.settings-daemon.plugins.media-keys", "custom-keybindings",
+                                   "['" + path + "']"},
+          {schema, "name", "HKL G"},
+          {schema, "command", command},
+          {schema, "binding", "<Control><Shift>g"}}) {
+        std::vector<std::string> argv{"gsettings", "set"};
+        argv.insert(argv.end(), set.begin(), set.end());
+        ASSERT_EQ(shell_->run(argv).status, 0) << set[1];
+    }
+    pid_t hkl = hkl_->start();
+    ASSERT_TRUE(shell_->waitUntil([&] { return !hkl_->said().empty(); })) << "HKL said nothing";
+    // GNOME's settings daemon runs the custom shortcuts, once it has grabbed them.
+    shell_->spawn({"/usr/libexec/gsd-media-keys"}, {}, shell_->root() / "gsd-media-keys.log");
+    const bool ran = shell_->waitUntil(
+        [&] {
+            EXPECT_FALSE(gammaRuns()) << "Gamma started before the shortcut ran";
+            shell_->type({"ctrl+shift+g"});
+            return shell_->waitUntil([&] { return fs::exists(mark); }, 500ms);
+        },
+        10s);
+    ASSERT_TRUE(ran) << "the custom shortcut did not run: "
+                     << readFile(shell_->root() / "gsd-media-keys.log");
+    EXPECT_TRUE(shell_->waitUntil(gammaRuns, 5s)) << "hkl --hotkey G did not start Gamma; " << hkl_->said();
+    EXPECT_FALSE(shell_->waitExit(hkl, 0ms)) << hkl_->said();
+}
+
 }  // namespace

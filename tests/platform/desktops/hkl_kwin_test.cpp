@@ -251,6 +251,35 @@ TEST_F(HklOnKWin, AKeyTheUserBoundElsewhereIsNamedOnceAndTheOthersStillWork) {
     EXPECT_TRUE(becomesActive("hkl", "Quintelbarrow - Notice"));
 }
 
+TEST_F(HklOnKWin, WithKeysEntriesOnlyTheEntriesKeysAreShortcutsAndTheOthersReachTheFocusedProgram) {
+    makeFolder();
+    startHkl({}, {"--keys=entries"});
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    // Our component's actions, as KDE's shortcut service holds them.
+    const gchar* component[] = {"hkl", "", "", "", nullptr};
+    GVariant* r = kwin_->call("org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel",
+                              "allActionsForComponent", g_variant_new("(^as)", component));
+    ASSERT_TRUE(r);
+    gchar* text = g_variant_print(r, FALSE);
+    const std::string actions = text;
+    g_free(text);
+    g_variant_unref(r);
+    for (const char* key : {"a", "g", "k", "l"}) {
+        EXPECT_NE(actions.find(std::string("'ctrl-shift-") + key + "'"), std::string::npos)
+            << key << ": " << actions;
+    }
+    EXPECT_EQ(actions.find("'ctrl-shift-q'"), std::string::npos) << actions;
+
+    const fs::path log = kwin_->root() / "keys.log";
+    kwin_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+    ASSERT_TRUE(becomesActive("keylog", "Logger"));
+    ASSERT_TRUE(kwin_->type({"ctrl+shift+q", "ctrl+shift+a"}));
+    EXPECT_TRUE(becomesActive("hkl", "Quintelbarrow"));
+    std::string keys;
+    EXPECT_TRUE(kwin_->waitUntil([&] { return !(keys = keysLogged(readFile(log))).empty(); })) << keys;
+    EXPECT_EQ(keys, "ctrl+shift+q\n");
+}
+
 TEST_F(HklOnKWin, ASecondOneGetsItsOneMessageAndEndsWithZeroTheFirstKeepingItsKeysAndScript) {
     makeFolder();
     kwin_->spawn({KEYLOG_PATH, "Logger"});

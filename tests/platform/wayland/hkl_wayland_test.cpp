@@ -294,6 +294,20 @@ TEST_F(HklOnSway, WithoutSwaysKeysItTakesThemInItsOwnWindowsAndASecondOneStillFa
     EXPECT_FALSE(sway_->waitExit(first, 0ms));
 }
 
+TEST_F(HklOnSway, WithoutSwaysKeysASecondStartsHotKeyReachesItFromAnotherProgramsWindow) {
+    makeFolder();
+    pid_t hkl = startHkl({"SWAYSOCK="});
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    sway_->spawn({keylog(), "Logger"});
+    ASSERT_TRUE(becomesFocused("keylog", "Logger"));
+    // What a desktop's shortcut settings would run for Ctrl+Shift+K.
+    auto ran = sway_->run({(folder() / "HKL").string(), "--hotkey", "K"});
+    EXPECT_EQ(ran.status, 0) << ran.out;
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow"))
+        << "Ctrl+Shift+K by --hotkey did not bring HKL forward";
+    EXPECT_FALSE(sway_->waitExit(hkl, 0ms)) << "HKL ended";
+}
+
 TEST_F(HklOnSway, AfterAKillTheNextStartTakesTheKeysAndAQuitGivesThemBack) {
     makeFolder();
     pid_t killed = startHkl();

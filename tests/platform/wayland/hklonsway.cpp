@@ -52,7 +52,7 @@ void HklOnSway::makeFolder(const std::string& profile) {
     sway_->giveToUser(config());
 }
 
-pid_t HklOnSway::startHkl(const std::vector<std::string>& env) {
+pid_t HklOnSway::startHkl(const std::vector<std::string>& env, const std::vector<std::string>& args) {
     std::vector<std::string> all = {
         "PMLINUX_CONFIG_HOME=" + config().string(), "LIBPATH=",
         "LSAN_OPTIONS=suppressions=" +
@@ -63,7 +63,9 @@ pid_t HklOnSway::startHkl(const std::vector<std::string>& env) {
     all.insert(all.end(), env.begin(), env.end());
     static int runs = 0;
     lastLog_ = sway_->root() / ("hkl-" + std::to_string(++runs) + ".log");
-    return sway_->spawn({(folder() / "HKL").string()}, all, lastLog_);
+    std::vector<std::string> argv = {(folder() / "HKL").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return sway_->spawn(argv, all, lastLog_);
 }
 
 std::optional<nlohmann::json> HklOnSway::windowOf(const std::string& appId, const std::string& title,

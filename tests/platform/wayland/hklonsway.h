@@ -35,7 +35,8 @@ class HklOnSway : public ::testing::Test {
     std::string pointer() const { return (sway_->root() / "tools" / "wlpointer").string(); }
     std::filesystem::path config() const { return sway_->root() / "pmconfig"; }
     void makeFolder(const std::string& profile = kProfile);
-    pid_t startHkl(const std::vector<std::string>& env = {});
+    // HKL with these variables and command-line arguments.
+    pid_t startHkl(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {});
     // The window with this app id and title (any title when empty), once listed.
     std::optional<nlohmann::json> windowOf(const std::string& appId, const std::string& title,
                                            std::chrono::milliseconds timeout = 5s);

@@ -110,6 +110,40 @@ TEST(XkbKeyboard, TheCtrlShiftCombinationsAreTheCharacterKeysEachOnce) {
     EXPECT_EQ(find("k").keycode, code(37));
 }
 
+XkbKeyboard keyboardFor(const char* layouts) {
+    ::setenv("XKB_DEFAULT_LAYOUT", layouts, 1);
+    auto keyboard = XkbKeyboard::fromDefaults();
+    ::setenv("XKB_DEFAULT_LAYOUT", "us", 1);
+    if (!keyboard) {
+        ADD_FAILURE() << "no map for " << layouts;
+        std::abort();
+    }
+    return std::move(*keyboard);
+}
+
+// A Ctrl+Shift key whose character the desktop's code page lacks counts as
+// its Latin letter: another layout's in the map, else the US one in its
+// place, as on X11.
+TEST(XkbKeyboard, OnACyrillicLayoutCtrlShiftGivesTheKeysLatinLetter) {
+    for (const char* layouts : {"us,ru", "ru"}) {
+        XkbKeyboard keyboard = keyboardFor(layouts);
+        const std::uint32_t russian = std::string(layouts) == "ru" ? 0 : 1;
+        keyboard.setModifiers(kCtrl | kShift, 0, 0, russian);
+        EXPECT_EQ(keyboard.key(code(33), false, false).ch, 'F') << layouts;  // the Cyrillic EF key
+        keyboard.setModifiers(kCtrl | kShift, 0, kLock, russian);
+        EXPECT_EQ(keyboard.key(code(33), false, false).ch, 'f') << layouts << " with Caps Lock";
+        // Without Ctrl+Shift the key is not taken for the Latin letter.
+        keyboard.setModifiers(0, 0, 0, russian);
+        EXPECT_NE(keyboard.key(code(33), false, false).ch, 'f') << layouts;
+    }
+    XkbKeyboard russian = keyboardFor("ru");
+    const auto combinations = russian.ctrlShiftCombinations();
+    auto ef = std::find_if(combinations.begin(), combinations.end(),
+                           [](const auto& c) { return c.keycode == code(33); });
+    ASSERT_NE(ef, combinations.end());
+    EXPECT_EQ(ef->press.ch, 'F') << ef->symName;
+}
+
 TEST(XkbKeyboard, AMapThatDoesNotCompileGivesNone) {
     EXPECT_FALSE(XkbKeyboard::fromText("xkb_keymap { this is not a map"));
 }

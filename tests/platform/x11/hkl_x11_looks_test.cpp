@@ -88,7 +88,8 @@ class HklLooks : public HklOnX11 {
               {"PMLINUX_SCREEN", std::to_string(screenWidth_) + "x" + std::to_string(screenHeight_)},
               {"LIBPATH", ""}},
              {},
-             false});
+             false,
+             {}});
         if (run.status != 0) {
             return ::testing::AssertionFailure() << "the headless run ended with " << run.status << ":\n"
                                                  << run.err;

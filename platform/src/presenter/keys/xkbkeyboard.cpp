@@ -128,8 +128,55 @@ core::KeyEvent keyOf(std::uint32_t sym, std::uint32_t keycode, USHORT modifiers,
 
 }  // namespace
 
+namespace {
+
+bool isLatinLetter(xkb_keysym_t sym) {
+    return (sym >= XKB_KEY_a && sym <= XKB_KEY_z) || (sym >= XKB_KEY_A && sym <= XKB_KEY_Z);
+}
+
+// Whether a symbol's character is one the desktop's code page holds.
+bool hasDesktopChar(xkb_keysym_t sym) {
+    const char32_t ch = characterOfSym(sym);
+    return ch != 0 && (ch == U'?' || toDesktopChar(ch) != '?');
+}
+
+// A Ctrl+Shift key whose character the desktop cannot hold (a Russian
+// layout's) counts as a Latin letter, so that an entry's hot key still
+// answers: the one another layout of the map gives the key at the level the
+// state chooses, else the letter in its place on the US layout.
+xkb_keysym_t latinLetterOf(xkb_keymap* keymap, xkb_state* state, std::uint32_t keycode, bool upper) {
+    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap, keycode);
+    for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
+        const xkb_level_index_t level = xkb_state_key_get_level(state, keycode, layout);
+        const xkb_keysym_t* syms = nullptr;
+        if (xkb_keymap_key_get_syms_by_level(keymap, keycode, layout, level, &syms) == 1 &&
+            isLatinLetter(syms[0])) {
+            return syms[0];
+        }
+    }
+    const char letter =
+        keycode >= 8 && keycode < 8 + 256 ? core::usLetterForScan(static_cast<UCHAR>(keycode - 8)) : 0;
+    if (letter == 0) {
+        return XKB_KEY_NoSymbol;
+    }
+    return static_cast<xkb_keysym_t>(upper ? letter - 'a' + 'A' : letter);
+}
+
+}  // namespace
+
 core::KeyEvent XkbKeyboard::key(std::uint32_t keycode, bool release, bool prevDown) const {
-    return keyOf(symWithout(keycode), keycode, modifierFlags(), release, prevDown);
+    std::uint32_t sym = symWithout(keycode);
+    const USHORT modifiers = modifierFlags();
+    if ((modifiers & (KC_CTRL | KC_SHIFT)) == (KC_CTRL | KC_SHIFT) && virtualKeyOfSym(sym) == 0 &&
+        !hasDesktopChar(sym)) {
+        const bool caps =
+            xkb_state_mod_name_is_active(state_.get(), XKB_MOD_NAME_CAPS, XKB_STATE_MODS_EFFECTIVE) > 0;
+        if (const xkb_keysym_t latin = latinLetterOf(keymap_.get(), lookup_.get(), keycode, !caps);
+            latin != XKB_KEY_NoSymbol) {
+            sym = latin;
+        }
+    }
+    return keyOf(sym, keycode, modifiers, release, prevDown);
 }
 
 bool XkbKeyboard::repeats(std::uint32_t keycode) const {
@@ -145,9 +192,10 @@ std::vector<HotCombination> XkbKeyboard::ctrlShiftCombinations() const {
     const xkb_keycode_t last = xkb_keymap_max_keycode(keymap_.get());
     for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap_.get()); code <= last && code < 8 + 256; ++code) {
         const xkb_keysym_t sym = xkb_state_key_get_one_sym(plain.get(), code);
-        const char32_t ch = characterOfSym(sym);
-        // Character keys only: Space, Tab and the keypad's keys carry
+        // Character keys only (a Cyrillic letter too, which the platform
+        // has no character for): Space, Tab and the keypad's keys carry
         // virtual keys, and a hook sees them as such.
+        const char32_t ch = xkb_keysym_to_utf32(sym);
         if (ch <= U' ' || virtualKeyOfSym(sym) != 0 || (sym >= XKB_KEY_KP_Space && sym <= XKB_KEY_KP_Equal)) {
             continue;
         }
@@ -155,7 +203,13 @@ std::vector<HotCombination> XkbKeyboard::ctrlShiftCombinations() const {
         if (xkb_keysym_get_name(sym, name, sizeof name) <= 0 || !seen.insert(name).second) {
             continue;
         }
-        const xkb_keysym_t up = xkb_state_key_get_one_sym(shifted.get(), code);
+        xkb_keysym_t up = xkb_state_key_get_one_sym(shifted.get(), code);
+        if (!hasDesktopChar(up)) {
+            if (const xkb_keysym_t latin = latinLetterOf(keymap_.get(), shifted.get(), code, true);
+                latin != XKB_KEY_NoSymbol) {
+                up = latin;
+            }
+        }
         out.push_back({code, name, keyOf(up, code, KC_SHIFT | KC_CTRL, false, false)});
     }
     return out;

@@ -336,9 +336,16 @@ void Surfaces::drawPending() {
     }
 }
 
-void Surfaces::draw(Surface& s, const RECTL& area) {
+void Surfaces::draw(Surface& s, const RECTL& bufferArea) {
     if (!s.configured || s.pixels.width() <= 0 || s.pixels.height() <= 0) {
-        s.pending = unite(s.pending, area);
+        s.pending = unite(s.pending, bufferArea);
+        return;
+    }
+    // An area that waited may be from before the window was made smaller.
+    const RECTL whole = wholeBuffer(s);
+    const RECTL area{std::max(bufferArea.xLeft, whole.xLeft), std::max(bufferArea.yBottom, whole.yBottom),
+                     std::min(bufferArea.xRight, whole.xRight), std::min(bufferArea.yTop, whole.yTop)};
+    if (area.xRight <= area.xLeft || area.yTop <= area.yBottom) {
         return;
     }
     const int width = static_cast<int>(s.pixels.width()) * s.scale;

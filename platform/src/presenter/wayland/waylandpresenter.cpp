@@ -530,6 +530,13 @@ bool WaylandPresenter::installSystemHook() {
     return hookSet_;
 }
 
+std::string WaylandPresenter::hotKeySession() const {
+    // The compositor's name as $WAYLAND_DISPLAY gives it to a second start
+    // (hkl --hotkey), which this presenter was opened by.
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    return std::string("wayland-") + (name != nullptr ? name : "");
+}
+
 std::vector<keys::HotCombination> WaylandPresenter::wantedKeys() const {
     // The layout the environment names, and the keyboard's own map besides:
     // the compositor binds symbols, and a virtual keyboard's map may hold

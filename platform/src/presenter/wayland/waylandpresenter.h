@@ -64,6 +64,7 @@ class WaylandPresenter : public Presenter {
 
     bool installSystemHook() override;
     void releaseSystemHook() override;
+    std::string hotKeySession() const override;
     void hookKeysChanged(const core::HookKeySet& keys) override;
     bool activateHostWindow(HWND host) override;
     bool restoreHostWindow(HWND host) override;

@@ -1041,6 +1041,13 @@ void X11Presenter::releaseSystemHook() {
     XFlush(connection_->display());
 }
 
+std::string X11Presenter::hotKeySession() const {
+    // The name the display was opened by, as $DISPLAY gives it to a second
+    // start.
+    const char* name = DisplayString(connection_->display());
+    return std::string("x11-") + (name != nullptr ? name : "");
+}
+
 bool X11Presenter::activateHostWindow(HWND host) {
     const HostClient* client = hosts_->find(host);
     if (client == nullptr || connection_->lost()) {

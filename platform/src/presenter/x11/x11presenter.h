@@ -58,6 +58,7 @@ class X11Presenter : public Presenter {
 
     bool installSystemHook() override;
     void releaseSystemHook() override;
+    std::string hotKeySession() const override;
     void hookKeysChanged(const core::HookKeySet& keys) override;
     bool activateHostWindow(HWND host) override;
     bool restoreHostWindow(HWND host) override;
