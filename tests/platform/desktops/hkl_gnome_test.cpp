@@ -230,10 +230,14 @@ TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceOnStandardErrorAndAsANoti
         << "said more than once: " << said;
 }
 
-bool gammaRuns() {
+// Whether the logger titled Gamma runs in this session (other tests' may run
+// beside it, each with a runtime folder of its own).
+bool gammaRuns(const fs::path& sessionRoot) {
+    const std::string runtime = "XDG_RUNTIME_DIR=" + (sessionRoot / "runtime").string() + '\0';
     for (const auto& entry : fs::directory_iterator("/proc")) {
         if (readFile(entry.path() / "cmdline").find(std::string(KEYLOG_PATH) + '\0' + "Gamma") !=
-            std::string::npos) {
+                std::string::npos &&
+            readFile(entry.path() / "environ").find(runtime) != std::string::npos) {
             return true;
         }
     }
@@ -266,14 +270,15 @@ TEST_F(HklOnGnome, WithoutTheExtensionGnomesOwnCustomShortcutRunsHotkeyAndTheEnt
     shell_->spawn({"/usr/libexec/gsd-media-keys"}, {}, shell_->root() / "gsd-media-keys.log");
     const bool ran = shell_->waitUntil(
         [&] {
-            EXPECT_FALSE(gammaRuns()) << "Gamma started before the shortcut ran";
+            EXPECT_FALSE(gammaRuns(shell_->root())) << "Gamma started before the shortcut ran";
             shell_->type({"ctrl+shift+g"});
             return shell_->waitUntil([&] { return fs::exists(mark); }, 500ms);
         },
         10s);
     ASSERT_TRUE(ran) << "the custom shortcut did not run: "
                      << readFile(shell_->root() / "gsd-media-keys.log");
-    EXPECT_TRUE(shell_->waitUntil(gammaRuns, 5s)) << "hkl --hotkey G did not start Gamma; " << hkl_->said();
+    EXPECT_TRUE(shell_->waitUntil([&] { return gammaRuns(shell_->root()); }, 5s))
+        << "hkl --hotkey G did not start Gamma; " << hkl_->said();
     EXPECT_FALSE(shell_->waitExit(hkl, 0ms)) << hkl_->said();
 }
 
