@@ -217,12 +217,12 @@ TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceOnStandardErrorAndAsANoti
     shell_->spawn({"dbus-monitor", "--address", shell_->busAddress(),
                    "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"},
                   {}, notices);
-    ASSERT_TRUE(shell_->waitUntil([&] {
-        return readFile(notices).find("NameAcquired") != std::string::npos;
-    })) << readFile(notices);
+    ASSERT_TRUE(
+        shell_->waitUntil([&] { return readFile(notices).find("NameAcquired") != std::string::npos; }, 10s))
+        << readFile(notices);
     pid_t hkl = hkl_->start();
     const std::string command = "gnome-extensions enable " GNOME_EXTENSION_UUID;
-    ASSERT_TRUE(shell_->waitUntil([&] { return hkl_->said().find(command) != std::string::npos; }))
+    ASSERT_TRUE(shell_->waitUntil([&] { return hkl_->said().find(command) != std::string::npos; }, 10s))
         << hkl_->said();
     EXPECT_FALSE(shell_->waitExit(hkl, 500ms)) << "HKL ended: " << hkl_->said();
     const std::string said = hkl_->said();
