@@ -191,7 +191,9 @@ TEST_F(AgainOnX11, MinimiseMinimisesTheActiveWindowAndThenBringsItBack) {
     ASSERT_TRUE(becomesActive(zeta1));
     client_->key("ctrl+shift+z");
     EXPECT_TRUE(client_->waitUntil([&] { return client_->isIconic(zeta1); }, 10s));
-    EXPECT_NE(client_->activeWindow(), zeta1);
+    // The window manager names the next active window a moment after the iconify.
+    EXPECT_TRUE(client_->waitUntil([&] { return client_->activeWindow() != zeta1; }, 5s))
+        << "the minimised window stayed active";
     client_->key("ctrl+shift+z");
     EXPECT_TRUE(becomesActive(zeta1));
     EXPECT_FALSE(client_->isIconic(zeta1));
