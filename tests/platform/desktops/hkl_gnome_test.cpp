@@ -228,6 +228,15 @@ TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceOnStandardErrorAndAsANoti
     const std::string said = hkl_->said();
     EXPECT_EQ(said.find(command, said.find(command) + 1), std::string::npos)
         << "said more than once: " << said;
+    // The same command as a notice of the desktop's, once.
+    std::string seen;
+    EXPECT_TRUE(
+        shell_->waitUntil([&] { return (seen = readFile(notices)).find(command) != std::string::npos; }, 10s))
+        << "no notice naming the command: " << seen;
+    // (The shell hands each notice on to a bus name of its own: only the calls
+    // to the service's name are the program's.)
+    const std::string call = "-> destination=org.freedesktop.Notifications ";
+    EXPECT_EQ(seen.find(call, seen.find(call) + 1), std::string::npos) << "noticed more than once: " << seen;
 }
 
 // Whether the logger titled Gamma runs in this session (other tests' may run
