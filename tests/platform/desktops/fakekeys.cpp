@@ -70,16 +70,16 @@ int main(int argc, char** argv) {
     xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     int status = 0;
     for (int i = 1; i < argc; ++i) {
-        std::string spec = argv[i];
+        std::string combo = argv[i];
         std::vector<int> held;
-        for (std::size_t plus; (plus = spec.find('+')) != std::string::npos && plus > 0;) {
-            const std::string mod = spec.substr(0, plus);
-            spec.erase(0, plus + 1);
+        for (std::size_t plus; (plus = combo.find('+')) != std::string::npos && plus > 0;) {
+            const std::string mod = combo.substr(0, plus);
+            combo.erase(0, plus + 1);
             held.push_back(mod == "ctrl" ? KEY_LEFTCTRL : mod == "shift" ? KEY_LEFTSHIFT : KEY_LEFTALT);
         }
-        const int code = codeOf(keymap, spec);
+        const int code = codeOf(keymap, combo);
         if (code < 0) {
-            std::fprintf(stderr, "fakekeys: no key %s\n", spec.c_str());
+            std::fprintf(stderr, "fakekeys: no key %s\n", combo.c_str());
             status = 2;
             continue;
         }

@@ -141,16 +141,16 @@ bool GnomeShell::key(std::uint32_t keysym, bool pressed) {
 }
 
 bool GnomeShell::type(const std::vector<std::string>& keys) {
-    for (std::string spec : keys) {
+    for (std::string combo : keys) {
         std::vector<std::uint32_t> held;
-        for (std::size_t plus; (plus = spec.find('+')) != std::string::npos && plus > 0;) {
-            const std::string mod = spec.substr(0, plus);
-            spec.erase(0, plus + 1);
+        for (std::size_t plus; (plus = combo.find('+')) != std::string::npos && plus > 0;) {
+            const std::string mod = combo.substr(0, plus);
+            combo.erase(0, plus + 1);
             held.push_back(mod == "ctrl"    ? XKB_KEY_Control_L
                            : mod == "shift" ? XKB_KEY_Shift_L
                                             : XKB_KEY_Alt_L);
         }
-        const xkb_keysym_t sym = xkb_keysym_from_name(spec.c_str(), XKB_KEYSYM_NO_FLAGS);
+        const xkb_keysym_t sym = xkb_keysym_from_name(combo.c_str(), XKB_KEYSYM_NO_FLAGS);
         if (sym == XKB_KEY_NoSymbol) {
             return false;
         }
