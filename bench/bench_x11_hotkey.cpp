@@ -364,7 +364,7 @@ class Bench {
         if (onPath("sxhkd") && onPath("wmctrl")) {
             c = measure("(c) sxhkd + wmctrl", startSxhkd(titles));
         } else {
-            std::printf("%-22s skipped: sxhkd or wmctrl is not installed (scripts/setup installs them)\n",
+            std::printf("%-22s skipped: sxhkd or wmctrl is not installed (scripts/setup --tests installs them)\n",
                         "(c) sxhkd + wmctrl");
         }
         if (a && b) {
@@ -541,7 +541,7 @@ int main(int argc, char** argv) {
     }
     auto server = xtest::XServer::start();
     if (!server) {
-        std::fprintf(stderr, "bench_x11_hotkey: no Xvfb with openbox (scripts/setup installs them)\n");
+        std::fprintf(stderr, "bench_x11_hotkey: no Xvfb with openbox (scripts/setup --tests installs them)\n");
         return 1;
     }
     const std::string self = fs::read_symlink("/proc/self/exe").string();
