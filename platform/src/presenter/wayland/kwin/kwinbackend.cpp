@@ -17,7 +17,6 @@ namespace pm::presenter::wayland {
 namespace {
 
 constexpr const char* kObjectPath = "/org/pmlinux/KWinDesktop";
-constexpr const char* kInterface = "org.pmlinux.KWinDesktop";
 
 const char* const kIntrospection =
     "<node>"
