@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "scriptrun.h"
+
 namespace testsupport {
 
 namespace {
@@ -121,6 +123,22 @@ pm::driver::Image crop(const pm::driver::Image& image, LONG x, LONG yFromTop, LO
         }
     }
     return out;
+}
+
+pm::driver::Image headlessMainWindow(const std::filesystem::path& programFolder) {
+    namespace fs = std::filesystem;
+    TempFolder headless;
+    fs::copy(programFolder, headless.path(), fs::copy_options::recursive);
+    RunResult run = runScripted(
+        {headless.path() / "HKL",
+         "expect window \"Quintelbarrow\" active\nsnapshot \"window.png\" window \"Quintelbarrow\"\n",
+         {{"PMLINUX_CONFIG_HOME", (headless.path() / "config").string()}, {"LIBPATH", ""}},
+         headless.path(),
+         false});
+    pm::driver::Image image;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(pm::driver::readPng((headless.path() / "window.png").string(), image));
+    return image;
 }
 
 }  // namespace testsupport

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "pm/driver.h"
@@ -26,5 +27,10 @@ namespace testsupport {
 
 // A part of an image: the rectangle (x, y from the top, cx x cy).
 pm::driver::Image crop(const pm::driver::Image& image, LONG x, LONG yFromTop, LONG cx, LONG cy);
+
+// The main window as the program in programFolder shows it on the headless
+// desktop, run from a copy of that folder: what a real display's picture of
+// the same window is compared with.
+pm::driver::Image headlessMainWindow(const std::filesystem::path& programFolder);
 
 }  // namespace testsupport

@@ -93,28 +93,12 @@ function init() {
     return {"hkltest-shot@pmlinux.org"};
 }
 
-// The main window as the same program shows it on the headless desktop.
-pm::driver::Image headlessPicture(const fs::path& programFolder) {
-    testsupport::TempFolder headless;
-    fs::copy(programFolder, headless.path(), fs::copy_options::recursive);
-    testsupport::RunResult run = testsupport::runScripted(
-        {headless.path() / "HKL",
-         "expect window \"Quintelbarrow\" active\nsnapshot \"window.png\" window \"Quintelbarrow\"\n",
-         {{"PMLINUX_CONFIG_HOME", (headless.path() / "config").string()}, {"LIBPATH", ""}},
-         headless.path(),
-         false});
-    pm::driver::Image image;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(pm::driver::readPng((headless.path() / "window.png").string(), image));
-    return image;
-}
-
 TEST_F(HklOnGnome, TheMainWindowIsListedFocusedAndShowsWhatTheHeadlessDesktopShows) {
     ASSERT_NO_FATAL_FAILURE(startShell(true, screenshotExtension));
     pid_t hkl = hkl_->start();
     ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     EXPECT_EQ(shell_->window("hkl", "Quintelbarrow")->pid, hkl);
-    pm::driver::Image expected = headlessPicture(hkl_->folder());
+    pm::driver::Image expected = testsupport::headlessMainWindow(hkl_->folder());
     ASSERT_GT(expected.width, 0);
     const fs::path shot = shell_->root() / "shot.png";
     pm::driver::Image actual;

@@ -83,22 +83,6 @@ class HklOnKWin : public ::testing::Test {
     std::optional<desktoptest::HklProgram> hkl_;
 };
 
-// The main window as the same program shows it on the headless desktop.
-pm::driver::Image headlessPicture(const fs::path& programFolder) {
-    testsupport::TempFolder headless;
-    fs::copy(programFolder, headless.path(), fs::copy_options::recursive);
-    testsupport::RunResult run = testsupport::runScripted(
-        {headless.path() / "HKL",
-         "expect window \"Quintelbarrow\" active\nsnapshot \"window.png\" window \"Quintelbarrow\"\n",
-         {{"PMLINUX_CONFIG_HOME", (headless.path() / "config").string()}, {"LIBPATH", ""}},
-         headless.path(),
-         false});
-    pm::driver::Image image;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(pm::driver::readPng((headless.path() / "window.png").string(), image));
-    return image;
-}
-
 TEST_F(HklOnKWin, TheMainWindowIsListedActiveAndShowsWhatTheHeadlessDesktopShows) {
     makeFolder();
     pid_t hkl = startHkl();
@@ -107,7 +91,7 @@ TEST_F(HklOnKWin, TheMainWindowIsListedActiveAndShowsWhatTheHeadlessDesktopShows
     ASSERT_TRUE(main);
     EXPECT_EQ(main->value("pid", 0), hkl);
 
-    pm::driver::Image expected = headlessPicture(folder());
+    pm::driver::Image expected = testsupport::headlessMainWindow(folder());
     ASSERT_GT(expected.width, 0);
     pm::driver::Image actual;
     // Captures of a window that has only just appeared can come back blank.

@@ -24,23 +24,6 @@ std::string rectOf(const nlohmann::json& window) {
            std::to_string(r.value("width", 0)) + "x" + std::to_string(r.value("height", 0));
 }
 
-// The main window as the same program shows it on the headless desktop,
-// from a folder of its own with the same profile.
-pm::driver::Image headlessPicture(const fs::path& programFolder) {
-    testsupport::TempFolder headless;
-    fs::copy(programFolder, headless.path(), fs::copy_options::recursive);
-    testsupport::RunResult run = testsupport::runScripted(
-        {headless.path() / "HKL",
-         "expect window \"Quintelbarrow\" active\nsnapshot \"window.png\" window \"Quintelbarrow\"\n",
-         {{"PMLINUX_CONFIG_HOME", (headless.path() / "config").string()}, {"LIBPATH", ""}},
-         headless.path(),
-         false});
-    pm::driver::Image image;
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(pm::driver::readPng((headless.path() / "window.png").string(), image));
-    return image;
-}
-
 // Each pixel as a square of scale x scale.
 pm::driver::Image scaled(const pm::driver::Image& image, LONG scale) {
     pm::driver::Image out;
@@ -94,7 +77,7 @@ TEST_F(HklOnSway, TheMainWindowShowsWhatTheHeadlessDesktopShows) {
     EXPECT_EQ(main->value("pid", 0), hkl);
     EXPECT_EQ(main->value("shell", ""), "xdg_shell");
 
-    pm::driver::Image expected = headlessPicture(folder());
+    pm::driver::Image expected = testsupport::headlessMainWindow(folder());
     ASSERT_GT(expected.width, 0);
 
     EXPECT_TRUE(showsOnScreen(*sway_, expected, "wayland_main_window"));
@@ -107,7 +90,7 @@ TEST_F(HklOnSway, OnAnOutputOfScaleTwoItIsDrawnAtTwiceItsSizeNotHalf) {
     startHkl();
     auto main = windowOf("hkl", "Quintelbarrow");
     ASSERT_TRUE(main);
-    pm::driver::Image expected = headlessPicture(folder());
+    pm::driver::Image expected = testsupport::headlessMainWindow(folder());
     ASSERT_GT(expected.width, 0);
     // sway measures in logical pixels: the window keeps the program's size.
     EXPECT_EQ(main->at("rect").value("width", 0), expected.width);
@@ -156,7 +139,7 @@ TEST_F(HklOnSway, TiledByTheCompositorItStoresTheSizeItGaveItselfNotTheTiles) {
     startSway({});  // sway's own layout: the main window tiles
     makeFolder();
     pid_t hkl = startHkl();
-    const pm::driver::Image own = headlessPicture(folder());
+    const pm::driver::Image own = testsupport::headlessMainWindow(folder());
     ASSERT_GT(own.width, 0);
     // Drawn at the tile's size, which is the compositor's choice.
     ASSERT_TRUE(sway_->waitUntil([&] {
