@@ -215,6 +215,38 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt) {
     return TRUE;
 }
 
+HWND WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChildren) {
+    // The point is in hwnd's own coordinates. The answer is the visible
+    // child there (with fChildren the deepest window there), hwnd itself
+    // where no child is, and no window outside hwnd.
+    auto& d = desktop();
+    Window* w = d.resolve(hwnd);
+    if (w == nullptr || pptl == nullptr || pptl->x < 0 || pptl->y < 0 || pptl->x >= w->cx ||
+        pptl->y >= w->cy) {
+        return NULLHANDLE;
+    }
+    HWND found = hwnd;
+    LONG x = pptl->x;
+    LONG y = pptl->y;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (HWND child : w->children) {  // frontmost first
+            Window* c = d.find(child);
+            if (c == nullptr || !c->hasStyle(WS_VISIBLE) || c->hasStyle(WS_MINIMIZED) || x < c->x ||
+                y < c->y || x >= c->x + c->cx || y >= c->y + c->cy) {
+                continue;
+            }
+            found = child;
+            x -= c->x;
+            y -= c->y;
+            w = c;
+            deeper = fChildren != FALSE;
+            break;
+        }
+    }
+    return found;
+}
+
 BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
     return WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, fShow ? SWP_SHOW : SWP_HIDE);
 }

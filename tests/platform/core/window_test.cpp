@@ -180,4 +180,45 @@ TEST_F(WindowTest, ScreenSizeIsTheHeadlessDesktops) {
     EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 768);
 }
 
+TEST_F(WindowTest, WindowFromPointFindsTheFrontmostVisibleWindowThere) {
+    // A top level at (100,100) 200x100 with two overlapping children, the
+    // later in front, and a grandchild inside the front one; a hidden child
+    // over all of them is passed over.
+    HWND top = WinCreateWindow(HWND_DESKTOP, "Plain", "", WS_VISIBLE, 100, 100, 200, 100, NULLHANDLE,
+                               HWND_TOP, 1, nullptr, nullptr);
+    HWND back = WinCreateWindow(top, "Plain", "", WS_VISIBLE, 0, 0, 120, 80, NULLHANDLE, HWND_TOP, 10,
+                                nullptr, nullptr);
+    HWND front = WinCreateWindow(top, "Plain", "", WS_VISIBLE, 60, 20, 100, 60, NULLHANDLE, HWND_TOP, 11,
+                                 nullptr, nullptr);
+    HWND inner = WinCreateWindow(front, "Plain", "", WS_VISIBLE, 10, 10, 20, 20, NULLHANDLE, HWND_TOP, 12,
+                                 nullptr, nullptr);
+    WinCreateWindow(top, "Plain", "", 0, 0, 0, 200, 100, NULLHANDLE, HWND_TOP, 13, nullptr, nullptr);
+
+    struct Case {
+        HWND in;
+        POINTL at;
+        BOOL children;
+        HWND expected;
+    } cases[] = {
+        {top, {5, 5}, FALSE, back},
+        {top, {70, 30}, FALSE, front},  // overlap: the front one
+        {top, {75, 35}, FALSE, front},
+        {top, {75, 35}, TRUE, inner},
+        {top, {190, 90}, TRUE, top},
+        {top, {200, 50}, TRUE, NULLHANDLE},
+        {top, {-1, 50}, TRUE, NULLHANDLE},
+        {HWND_DESKTOP, {175, 135}, TRUE, inner},
+        {HWND_DESKTOP, {175, 135}, FALSE, top},
+        {HWND_DESKTOP, {5, 5}, TRUE, HWND_DESKTOP},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(WinWindowFromPoint(c.in, &c.at, c.children), c.expected)
+            << "at " << c.at.x << "," << c.at.y << " children " << c.children;
+    }
+    EXPECT_EQ(WinWindowFromPoint(top, nullptr, TRUE), NULLHANDLE);
+    ASSERT_TRUE(WinShowWindow(front, FALSE));
+    POINTL p{75, 35};
+    EXPECT_EQ(WinWindowFromPoint(top, &p, TRUE), back);
+}
+
 }  // namespace
