@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -108,6 +109,30 @@ bool isSocketFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// Held while a program takes the socket's path or gives it up, so that two
+// programs starting at once cannot both find the path unanswered (between
+// one's bind and its listen) and each put its own socket there.
+class PathLock {
+  public:
+    explicit PathLock(const std::string& socketPath)
+        : fd_(::open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~PathLock() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    PathLock(const PathLock&) = delete;
+    PathLock& operator=(const PathLock&) = delete;
+
+  private:
+    int fd_;
+};
+
 }  // namespace
 
 std::vector<std::string> hotKeySessionsFromEnvironment() {
@@ -211,6 +236,7 @@ std::unique_ptr<HotKeyListener> HotKeyListener::start(std::string_view session, 
     }
     sockaddr_un address{};
     fillAddress(where.path, address);
+    PathLock lock(where.path);
     int fd = bindSocket(address);
     if (fd < 0 && errno == EADDRINUSE) {
         if (someoneListens(address)) {
@@ -251,6 +277,7 @@ HotKeyListener::~HotKeyListener() {
     [[maybe_unused]] ssize_t n = ::write(stopFd_, &one, sizeof one);
     thread_.join();
     // A later program of the session may have put its own socket there.
+    PathLock lock(path_);
     if (inode_ != 0 && inodeOf(path_) == inode_) {
         ::unlink(path_.c_str());
     }
