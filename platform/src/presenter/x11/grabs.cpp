@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/hook_keys.h"
+#include "presenter/keys/keyevent.h"
 #include "presenter/x11/connection.h"
 #include "presenter/x11/keymap.h"
 
@@ -106,11 +107,7 @@ KeyGrabs::Grabs KeyGrabs::wanted() {
             int inSet = 0;
             for (unsigned group = 0; group < 4; ++group) {
                 const core::KeyEvent key = keyEventAt(display_, code, mask | (group << 13), false, false);
-                QMSG q{};
-                q.msg = WM_CHAR;
-                q.mp1 = key.mp1();
-                q.mp2 = key.mp2();
-                inSet += keys_->offersMessage(q) ? 1 : 0;
+                inSet += keys::offersKey(*keys_, key) ? 1 : 0;
             }
             if (inSet > 0) {
                 out.emplace(combo(code, mask), inSet < 4);

@@ -1,13 +1,10 @@
 // X key events in the platform's keyboard model.
 //
-// The X server's keyboard map (XKB, so the user's layout counts) turns a key
-// code and the modifier state into a key symbol; this turns the symbol into
-// the WM_CHAR that the platform's keyboard would give: the KC_ flags from
-// the modifiers actually held, the scan code (the key code less 8, which on
-// Linux is the PC keyboard's scan code), the character in the desktop's code
-// page, and the virtual key for keys that have one. With Ctrl held a letter
-// keeps its character: the symbol is looked up without Ctrl, so no control
-// code is made.
+// The X server's keyboard map (XKB, so the user's layout and group count)
+// turns a key code and the modifier state into a key symbol; the keyboard
+// map below the presenters (presenter/keys) turns the symbol into the
+// WM_CHAR, as it does for every presenter. What is X's own here is the
+// lookup through the server's map and the meaning of the state's bits.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -25,15 +22,13 @@ KeySym lookupKeySym(::Display* display, unsigned keycode, unsigned state);
 // mouse alike.
 USHORT modifierFlags(unsigned state);
 
-// The WM_CHAR of a key: pressed (prevDown when it was down already, an
+// The WM_CHAR of a key symbol at an X state: pressed (prevDown when it was down already, an
 // automatic repeat) or released.
 core::KeyEvent keyEventFor(KeySym sym, unsigned keycode, unsigned state, bool release, bool prevDown);
 
 // The WM_CHAR of a key code at a state (its group included), through the
-// server's map. A Ctrl+Shift key whose character the desktop's code page has
-// no form for (a Cyrillic letter, say) carries a Latin letter instead, as
-// desktops match their own shortcuts: the key's letter in the first group of
-// the map that gives it one, else its letter on the US layout.
+// server's map; a Ctrl+Shift key of a non-Latin layout finds its Latin
+// letter in the map's other groups.
 core::KeyEvent keyEventAt(::Display* display, unsigned keycode, unsigned state, bool release, bool prevDown);
 
 // Which key codes are down, so that a press of a key already down is known

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "core/codepage.h"
 #include "core/desktop.h"
 #include "core/hostwindow.h"
 #include "core/input.h"
@@ -22,7 +23,6 @@
 #include "host/end_signals.h"
 #include "host/spawn.h"
 #include "pmdlg.h"
-#include "presenter/x11/charset.h"
 #include "presenter/x11/corelink.h"
 #include "presenter/x11/properties.h"
 #include "presenter/x11/x11.h"
@@ -854,7 +854,7 @@ void X11Presenter::windowCreated(HWND hwnd) {
     }
     TopLevel& top = tops_->create(hwnd, kind, Placement{w->x, w->y, w->cx, w->cy}, transientFor, screen_.cy);
     if (!w->text.empty()) {
-        tops_->setTitle(top, fromDesktopText(w->text));
+        tops_->setTitle(top, core::cp850ToUtf8(w->text));
     }
     if (w->hasStyle(WS_VISIBLE) && !w->hasStyle(WS_MINIMIZED)) {
         map(top);
