@@ -54,6 +54,14 @@ std::optional<XkbKeyboard> XkbKeyboard::fromDefaults() {
     return XkbKeyboard(std::move(context), std::move(map));
 }
 
+std::optional<XkbKeyboard> XkbKeyboard::fromMap(xkb_context* context, xkb_keymap* keymap) {
+    if (context == nullptr || keymap == nullptr) {
+        return std::nullopt;
+    }
+    return XkbKeyboard(std::unique_ptr<xkb_context, Deleter>(xkb_context_ref(context)),
+                       std::unique_ptr<xkb_keymap, Deleter>(xkb_keymap_ref(keymap)));
+}
+
 XkbKeyboard::XkbKeyboard(std::unique_ptr<xkb_context, Deleter> context,
                          std::unique_ptr<xkb_keymap, Deleter> keymap)
     : context_(std::move(context)),

@@ -12,6 +12,7 @@
 #include "presenter/keys/keyevent.h"
 #include "presenter/x11/connection.h"
 #include "presenter/x11/keymap.h"
+#include "presenter/x11/serverkeyboard.h"
 
 namespace pm::presenter::x11 {
 
@@ -91,6 +92,7 @@ KeyGrabs::Grabs KeyGrabs::wanted() {
             }
         }
     }
+    ServerKeyboard keyboard(display_);
     Grabs out;
     for (int kc = minKeycode; kc <= maxKeycode && kc < 256; ++kc) {
         if (modifierKeys.test(static_cast<size_t>(kc))) {
@@ -106,7 +108,7 @@ KeyGrabs::Grabs KeyGrabs::wanted() {
             // character: a key in the set in every group is always taken.
             int inSet = 0;
             for (unsigned group = 0; group < 4; ++group) {
-                const core::KeyEvent key = keyEventAt(display_, code, mask | (group << 13), false, false);
+                const core::KeyEvent key = keyboard.key(code, mask | (group << 13), false, false);
                 inSet += keys::offersKey(*keys_, key) ? 1 : 0;
             }
             if (inSet > 0) {
@@ -215,7 +217,7 @@ std::vector<std::string> KeyGrabs::report(const std::vector<Combo>& refused) {
         }
         reported_.push_back(c);
         const unsigned mask = c & 0xFFFF;
-        const KeySym sym = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(c >> 16), 0, 0);
+        const KeySym sym = lookupKeySym(display_, c >> 16, 0);
         const char* symName = XKeysymToString(sym);
         std::string name = (mask & Mod1Mask) ? "Ctrl+Shift+Alt+" : "Ctrl+Shift+";
         std::string key = symName != nullptr ? symName : "#" + std::to_string(c >> 16);

@@ -6,16 +6,6 @@
 
 namespace pm::presenter::x11 {
 
-namespace {
-
-// The four groups a key code can have; a group past the key's own wraps to
-// one of them, as the server does.
-constexpr unsigned kGroups = 4;
-constexpr unsigned kGroupShift = 13;
-constexpr unsigned kGroupBits = 3u << kGroupShift;
-
-}  // namespace
-
 USHORT modifierFlags(unsigned state) {
     USHORT flags = 0;
     if (state & ShiftMask) {
@@ -43,21 +33,6 @@ KeySym lookupKeySym(::Display* display, unsigned keycode, unsigned state) {
 core::KeyEvent keyEventFor(KeySym sym, unsigned keycode, unsigned state, bool release, bool prevDown) {
     return keys::keyEventOf(static_cast<std::uint32_t>(sym), keycode, modifierFlags(state), release,
                             prevDown);
-}
-
-core::KeyEvent keyEventAt(::Display* display, unsigned keycode, unsigned state, bool release, bool prevDown) {
-    const keys::KeyStroke stroke{
-        .keycode = keycode,
-        .sym = static_cast<std::uint32_t>(lookupKeySym(display, keycode, state)),
-        .modifiers = modifierFlags(state),
-        .capsLock = (state & LockMask) != 0,
-        .release = release,
-        .prevDown = prevDown,
-    };
-    return keys::translateKey(stroke, kGroups, [&](unsigned group) {
-        return static_cast<std::uint32_t>(
-            lookupKeySym(display, keycode, (state & ~kGroupBits) | (group << kGroupShift)));
-    });
 }
 
 bool HeldKeys::press(unsigned keycode) {

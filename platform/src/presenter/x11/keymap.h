@@ -1,10 +1,6 @@
-// X key events in the platform's keyboard model.
-//
-// The X server's keyboard map (XKB, so the user's layout and group count)
-// turns a key code and the modifier state into a key symbol; the keyboard
-// map below the presenters (presenter/keys) turns the symbol into the
-// WM_CHAR, as it does for every presenter. What is X's own here is the
-// lookup through the server's map and the meaning of the state's bits.
+// X key events in the platform's keyboard model: what an X state's bits
+// mean, a key symbol's WM_CHAR at a state, which keys are held. Key codes
+// become WM_CHARs through the server's map in ServerKeyboard.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -25,11 +21,6 @@ USHORT modifierFlags(unsigned state);
 // The WM_CHAR of a key symbol at an X state: pressed (prevDown when it was down already, an
 // automatic repeat) or released.
 core::KeyEvent keyEventFor(KeySym sym, unsigned keycode, unsigned state, bool release, bool prevDown);
-
-// The WM_CHAR of a key code at a state (its group included), through the
-// server's map; a Ctrl+Shift key of a non-Latin layout finds its Latin
-// letter in the map's other groups.
-core::KeyEvent keyEventAt(::Display* display, unsigned keycode, unsigned state, bool release, bool prevDown);
 
 // Which key codes are down, so that a press of a key already down is known
 // as a repeat. The server reports held keys as repeated presses without
