@@ -2,8 +2,6 @@
 
 #include <X11/keysym.h>
 
-#include <X11/XKBlib.h>
-
 #include <algorithm>
 #include <bitset>
 #include <set>

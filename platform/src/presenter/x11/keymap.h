@@ -18,8 +18,8 @@ KeySym lookupKeySym(::Display* display, unsigned keycode, unsigned state);
 // mouse alike.
 USHORT modifierFlags(unsigned state);
 
-// The WM_CHAR of a key symbol at an X state: pressed (prevDown when it was down already, an
-// automatic repeat) or released.
+// The WM_CHAR of a key symbol at an X state: pressed (prevDown when it was
+// down already, an automatic repeat) or released.
 core::KeyEvent keyEventFor(KeySym sym, unsigned keycode, unsigned state, bool release, bool prevDown);
 
 // Which key codes are down, so that a press of a key already down is known
