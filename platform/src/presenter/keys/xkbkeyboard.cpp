@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "core/keyboard.h"
+#include "presenter/keys/keyevent.h"
 #include "presenter/keys/keysyms.h"
 
 namespace pm::presenter::keys {
@@ -54,6 +54,14 @@ std::optional<XkbKeyboard> XkbKeyboard::fromDefaults() {
     return XkbKeyboard(std::move(context), std::move(map));
 }
 
+std::optional<XkbKeyboard> XkbKeyboard::fromMap(xkb_context* context, xkb_keymap* keymap) {
+    if (context == nullptr || keymap == nullptr) {
+        return std::nullopt;
+    }
+    return XkbKeyboard(std::unique_ptr<xkb_context, Deleter>(xkb_context_ref(context)),
+                       std::unique_ptr<xkb_keymap, Deleter>(xkb_keymap_ref(keymap)));
+}
+
 XkbKeyboard::XkbKeyboard(std::unique_ptr<xkb_context, Deleter> context,
                          std::unique_ptr<xkb_keymap, Deleter> keymap)
     : context_(std::move(context)),
@@ -99,84 +107,32 @@ USHORT XkbKeyboard::modifierFlags() const {
 
 namespace {
 
-core::KeyEvent keyOf(std::uint32_t sym, std::uint32_t keycode, USHORT modifiers, bool release,
-                     bool prevDown) {
-    const UCHAR scan = static_cast<UCHAR>(keycode >= 8 && keycode < 8 + 256 ? keycode - 8 : 0);
-    core::KeyEvent key;
-    if (USHORT vk = virtualKeyOfSym(sym); vk != 0) {
-        key = core::keyForVirtualKey(vk, modifiers);
-    } else if (char32_t ch = characterOfSym(sym); ch != 0) {
-        key.flags = KC_CHAR | modifiers;
-        key.ch = static_cast<USHORT>(static_cast<unsigned char>(toDesktopChar(ch)));
-    } else {
-        key.flags = modifiers;  // a key the platform has no name for: its scan code alone
-    }
-    key.scan = scan;
-    if (scan != 0) {
-        key.flags |= KC_SCANCODE;
-    } else {
-        key.flags &= static_cast<USHORT>(~KC_SCANCODE);
-    }
-    if (release) {
-        return core::keyUpOf(key);
-    }
-    if (prevDown) {
-        key.flags |= KC_PREVDOWN;
-    }
-    return key;
-}
-
-}  // namespace
-
-namespace {
-
-bool isLatinLetter(xkb_keysym_t sym) {
-    return (sym >= XKB_KEY_a && sym <= XKB_KEY_z) || (sym >= XKB_KEY_A && sym <= XKB_KEY_Z);
-}
-
-// Whether a symbol's character is one the desktop's code page holds.
-bool hasDesktopChar(xkb_keysym_t sym) {
-    const char32_t ch = characterOfSym(sym);
-    return ch != 0 && (ch == U'?' || toDesktopChar(ch) != '?');
-}
-
-// A Ctrl+Shift key whose character the desktop cannot hold (a Russian
-// layout's) counts as a Latin letter, so that an entry's hot key still
-// answers: the one another layout of the map gives the key at the level the
-// state chooses, else the letter in its place on the US layout.
-xkb_keysym_t latinLetterOf(xkb_keymap* keymap, xkb_state* state, std::uint32_t keycode, bool upper) {
-    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap, keycode);
-    for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
+// The key's symbol in a layout at the level the state chooses there, 0 where
+// it has none or more than one.
+SymInLayout symsAtLevelOf(xkb_keymap* keymap, xkb_state* state, std::uint32_t keycode) {
+    return [=](unsigned layout) -> std::uint32_t {
         const xkb_level_index_t level = xkb_state_key_get_level(state, keycode, layout);
         const xkb_keysym_t* syms = nullptr;
-        if (xkb_keymap_key_get_syms_by_level(keymap, keycode, layout, level, &syms) == 1 &&
-            isLatinLetter(syms[0])) {
-            return syms[0];
-        }
-    }
-    const char letter =
-        keycode >= 8 && keycode < 8 + 256 ? core::usLetterForScan(static_cast<UCHAR>(keycode - 8)) : 0;
-    if (letter == 0) {
-        return XKB_KEY_NoSymbol;
-    }
-    return static_cast<xkb_keysym_t>(upper ? letter - 'a' + 'A' : letter);
+        return xkb_keymap_key_get_syms_by_level(keymap, keycode, layout, level, &syms) == 1
+                   ? syms[0]
+                   : XKB_KEY_NoSymbol;
+    };
 }
 
 }  // namespace
 
 core::KeyEvent XkbKeyboard::key(std::uint32_t keycode, bool release, bool prevDown) const {
-    std::uint32_t sym = symWithout(keycode);
-    const USHORT modifiers = modifierFlags();
-    if ((modifiers & (KC_CTRL | KC_SHIFT)) == (KC_CTRL | KC_SHIFT) && virtualKeyOfSym(sym) == 0 &&
-        !hasDesktopChar(sym)) {
-        const bool caps =
-            xkb_state_mod_name_is_active(state_.get(), XKB_MOD_NAME_CAPS, XKB_STATE_MODS_EFFECTIVE) > 0;
-        if (const xkb_keysym_t latin = latinLetterOf(keymap_.get(), lookup_.get(), keycode, !caps);
-            latin != XKB_KEY_NoSymbol) {
-            sym = latin;
-        }
-    }
-    return keyOf(sym, keycode, modifiers, release, prevDown);
+    const KeyStroke stroke{
+        .keycode = keycode,
+        .sym = symWithout(keycode),
+        .modifiers = modifierFlags(),
+        .capsLock =
+            xkb_state_mod_name_is_active(state_.get(), XKB_MOD_NAME_CAPS, XKB_STATE_MODS_EFFECTIVE) > 0,
+        .release = release,
+        .prevDown = prevDown,
+    };
+    return translateKey(stroke, xkb_keymap_num_layouts_for_key(keymap_.get(), keycode),
+                        symsAtLevelOf(keymap_.get(), lookup_.get(), keycode));
 }
 
 bool XkbKeyboard::repeats(std::uint32_t keycode) const {
@@ -203,14 +159,12 @@ std::vector<HotCombination> XkbKeyboard::ctrlShiftCombinations() const {
         if (xkb_keysym_get_name(sym, name, sizeof name) <= 0 || !seen.insert(name).second) {
             continue;
         }
-        xkb_keysym_t up = xkb_state_key_get_one_sym(shifted.get(), code);
-        if (!hasDesktopChar(up)) {
-            if (const xkb_keysym_t latin = latinLetterOf(keymap_.get(), shifted.get(), code, true);
-                latin != XKB_KEY_NoSymbol) {
-                up = latin;
-            }
-        }
-        out.push_back({code, name, keyOf(up, code, KC_SHIFT | KC_CTRL, false, false)});
+        const KeyStroke stroke{.keycode = code,
+                               .sym = xkb_state_key_get_one_sym(shifted.get(), code),
+                               .modifiers = KC_SHIFT | KC_CTRL};
+        out.push_back({code, name,
+                       translateKey(stroke, xkb_keymap_num_layouts_for_key(keymap_.get(), code),
+                                    symsAtLevelOf(keymap_.get(), shifted.get(), code))});
     }
     return out;
 }

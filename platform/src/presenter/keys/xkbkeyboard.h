@@ -1,14 +1,14 @@
 // A keyboard map of xkbcommon's in the platform's keyboard model.
 //
-// The host hands over its map (as text, the way Wayland sends it) or the
-// default one is built from the environment's layout names; key codes are
-// xkb's (evdev's plus 8). The modifier state follows the host's, and each
-// key becomes the WM_CHAR that the platform's keyboard gives: the KC_ flags
-// of the modifiers held, the scan code (the evdev code, which is the PC
-// keyboard's), the character in the desktop's code page and the virtual key
-// for keys that have one. With Ctrl or Alt held a letter keeps its
-// character: the symbol is looked up as if they were not held, so no control
-// code is made. Nothing here knows the display protocol.
+// The host hands over its map (as text, the way Wayland sends it, or as the X
+// server's XKB map), or the default one is built from the environment's layout
+// names; key codes are xkb's and X's (evdev's plus 8). The modifier state
+// follows the host's, and each key becomes the WM_CHAR that the platform's
+// keyboard gives: the KC_ flags of the modifiers held, the scan code (the
+// evdev code, which is the PC keyboard's), the character in the desktop's code
+// page and the virtual key for keys that have one. With Ctrl or Alt held a
+// letter keeps its character: the symbol is looked up as if they were not
+// held, so no control code is made. Nothing here knows the display protocol.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +42,16 @@ class XkbKeyboard {
     // The default map for the layout that XKB_DEFAULT_LAYOUT and its
     // siblings name (the US layout when none is named).
     static std::optional<XkbKeyboard> fromDefaults();
+    // A map that a display server's own keyboard gave; this keeps its own
+    // references to both.
+    static std::optional<XkbKeyboard> fromMap(xkb_context* context, xkb_keymap* keymap);
 
     XkbKeyboard(XkbKeyboard&&) noexcept;
     XkbKeyboard& operator=(XkbKeyboard&&) noexcept;
     ~XkbKeyboard();
 
-    // The host's modifier state, as Wayland's modifiers event gives it.
+    // The host's modifier state, as Wayland's modifiers event gives it (an X
+    // event's modifiers count as held, its group as locked).
     void setModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                       std::uint32_t group);
     // The WM_CHAR of a key pressed (prevDown for an automatic repeat) or

@@ -21,6 +21,7 @@
 #include "core/queue.h"
 #include "host/end_signals.h"
 #include "host/spawn.h"
+#include "presenter/keys/keyevent.h"
 #include "presenter/wayland/wayland.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -545,11 +546,7 @@ std::vector<keys::HotCombination> WaylandPresenter::wantedKeys() const {
     std::set<std::string> names;
     auto add = [&](const keys::XkbKeyboard& map) {
         for (keys::HotCombination& c : map.ctrlShiftCombinations()) {
-            QMSG q{};
-            q.msg = WM_CHAR;
-            q.mp1 = c.press.mp1();
-            q.mp2 = c.press.mp2();
-            if (hookKeys_.offersMessage(q) && names.insert(c.symName).second) {
+            if (keys::offersKey(hookKeys_, c.press) && names.insert(c.symName).second) {
                 out.push_back(std::move(c));
             }
         }

@@ -2,15 +2,15 @@
 
 #include <X11/keysym.h>
 
-#include <X11/XKBlib.h>
-
 #include <algorithm>
 #include <bitset>
 #include <set>
 
 #include "core/hook_keys.h"
+#include "presenter/keys/keyevent.h"
 #include "presenter/x11/connection.h"
 #include "presenter/x11/keymap.h"
+#include "presenter/x11/serverkeyboard.h"
 
 namespace pm::presenter::x11 {
 
@@ -90,6 +90,7 @@ KeyGrabs::Grabs KeyGrabs::wanted() {
             }
         }
     }
+    ServerKeyboard keyboard(display_);
     Grabs out;
     for (int kc = minKeycode; kc <= maxKeycode && kc < 256; ++kc) {
         if (modifierKeys.test(static_cast<size_t>(kc))) {
@@ -105,12 +106,8 @@ KeyGrabs::Grabs KeyGrabs::wanted() {
             // character: a key in the set in every group is always taken.
             int inSet = 0;
             for (unsigned group = 0; group < 4; ++group) {
-                const core::KeyEvent key = keyEventAt(display_, code, mask | (group << 13), false, false);
-                QMSG q{};
-                q.msg = WM_CHAR;
-                q.mp1 = key.mp1();
-                q.mp2 = key.mp2();
-                inSet += keys_->offersMessage(q) ? 1 : 0;
+                const core::KeyEvent key = keyboard.key(code, mask | (group << 13), false, false);
+                inSet += keys::offersKey(*keys_, key) ? 1 : 0;
             }
             if (inSet > 0) {
                 out.emplace(combo(code, mask), inSet < 4);
@@ -218,7 +215,7 @@ std::vector<std::string> KeyGrabs::report(const std::vector<Combo>& refused) {
         }
         reported_.push_back(c);
         const unsigned mask = c & 0xFFFF;
-        const KeySym sym = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(c >> 16), 0, 0);
+        const KeySym sym = lookupKeySym(display_, c >> 16, 0);
         const char* symName = XKeysymToString(sym);
         std::string name = (mask & Mod1Mask) ? "Ctrl+Shift+Alt+" : "Ctrl+Shift+";
         std::string key = symName != nullptr ? symName : "#" + std::to_string(c >> 16);

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "core/codepage.h"
 #include "core/desktop.h"
 #include "core/hostwindow.h"
 #include "core/input.h"
@@ -22,7 +23,6 @@
 #include "host/end_signals.h"
 #include "host/spawn.h"
 #include "pmdlg.h"
-#include "presenter/x11/charset.h"
 #include "presenter/x11/corelink.h"
 #include "presenter/x11/properties.h"
 #include "presenter/x11/x11.h"
@@ -130,6 +130,7 @@ X11Presenter::X11Presenter(std::unique_ptr<Connection> connection)
         noteHostActivation(w);
         onActiveWindow(w);
     });
+    keyboard_ = std::make_unique<ServerKeyboard>(d);
     grabs_ = std::make_unique<KeyGrabs>(d, connection_->root());
     // Programs we start carry a startup id with the time of the key that
     // started them, so that the manager lets their first window come up in
@@ -364,10 +365,12 @@ void X11Presenter::handle(XEvent& event) {
         case MappingNotify:
             XRefreshKeyboardMapping(&event.xmapping);
             if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier) {
-                // The grabs follow the new map: a key code may now be a
-                // modifier, or Num Lock another modifier, or type another
-                // character. The server announces a map at a keyboard's
-                // first key too, with nothing changed: then nothing is done.
+                // The keys and the grabs follow the new map: a key code may
+                // now be a modifier, or Num Lock another modifier, or type
+                // another character. The server announces a map at a
+                // keyboard's first key too, with nothing changed: then the
+                // grabs stay as they are.
+                keyboard_->refresh();
                 reportLost(grabs_->refresh());
             }
             return;
@@ -474,7 +477,7 @@ void X11Presenter::onGrabbedKey(const XKeyEvent& event) {
     HandlingInput input(static_cast<ULONG>(event.time));
     const bool repeat = held_.press(event.keycode);
     noteLockState(event.state);
-    core::KeyEvent key = keyEventAt(connection_->display(), event.keycode, event.state, false, repeat);
+    core::KeyEvent key = keyboard_->key(event.keycode, event.state, false, repeat);
     ::Window fc = focusedClient();
     if (hosts_->findWindow(fc) != nullptr) {
         // The key went to that application, whatever the desktop believes:
@@ -522,7 +525,7 @@ void X11Presenter::onKey(const XKeyEvent& event, bool release) {
         repeat = held_.press(event.keycode);
     }
     noteLockState(event.state);
-    core::KeyEvent key = keyEventAt(connection_->display(), event.keycode, event.state, release, repeat);
+    core::KeyEvent key = keyboard_->key(event.keycode, event.state, release, repeat);
     core::deliverKey(key);
 }
 
@@ -854,7 +857,7 @@ void X11Presenter::windowCreated(HWND hwnd) {
     }
     TopLevel& top = tops_->create(hwnd, kind, Placement{w->x, w->y, w->cx, w->cy}, transientFor, screen_.cy);
     if (!w->text.empty()) {
-        tops_->setTitle(top, fromDesktopText(w->text));
+        tops_->setTitle(top, core::cp850ToUtf8(w->text));
     }
     if (w->hasStyle(WS_VISIBLE) && !w->hasStyle(WS_MINIMIZED)) {
         map(top);

@@ -30,6 +30,7 @@
 #include "presenter/x11/keymap.h"
 #include "presenter/x11/monitors.h"
 #include "presenter/x11/scale.h"
+#include "presenter/x11/serverkeyboard.h"
 #include "presenter/x11/toplevels.h"
 
 namespace pm::presenter::x11 {
@@ -129,6 +130,7 @@ class X11Presenter : public Presenter {
     std::unique_ptr<TopLevels> tops_;
     std::unique_ptr<Monitors> monitors_;
     std::unique_ptr<HostMirror> hosts_;
+    std::unique_ptr<ServerKeyboard> keyboard_;
     std::unique_ptr<KeyGrabs> grabs_;
     HeldKeys held_;
     int xiOpcode_ = -1;
