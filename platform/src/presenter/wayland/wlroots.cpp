@@ -2,8 +2,6 @@
 
 #include <wayland-client.h>
 
-#include <algorithm>
-
 #include "presenter/wayland/connection.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
@@ -110,6 +108,9 @@ WlrootsBackend::WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> 
     if (ipc_ && !ipc_->subscribe(nlohmann::json::array({"binding"}))) {
         ipc_.reset();
     }
+    if (ipc_) {
+        bindings_ = std::make_unique<SwayBindings>(*ipc_);
+    }
 }
 
 WlrootsBackend::~WlrootsBackend() {
@@ -170,45 +171,13 @@ bool WlrootsBackend::restore(std::uint64_t id) {
 }
 
 bool WlrootsBackend::bindKeys(const std::vector<keys::HotCombination>& combinations) {
-    if (!ipc_) {
-        return false;
-    }
-    // The new set first, then the keys it no longer holds given back, so
-    // that no key of both is anyone else's in between.
-    std::string commands;
-    for (const keys::HotCombination& c : combinations) {
-        commands += "bindsym --no-repeat --no-warn Ctrl+Shift+" + c.symName + " nop " + std::string(kMarker) +
-                    c.symName + ";";
-    }
-    for (const keys::HotCombination& old : bound_) {
-        const bool kept =
-            std::any_of(combinations.begin(), combinations.end(),
-                        [&](const keys::HotCombination& c) { return c.symName == old.symName; });
-        if (!kept) {
-            commands += "unbindsym Ctrl+Shift+" + old.symName + ";";
-        }
-    }
-    if (commands.empty()) {
-        bound_.clear();
-        return true;
-    }
-    const bool ok = ipc_->run(commands);
-    bound_ = combinations;
-    if (!ok) {
-        unbindKeys();
-    }
-    return ok;
+    return bindings_ && bindings_->bind(combinations);
 }
 
 void WlrootsBackend::unbindKeys() {
-    if (ipc_ && !bound_.empty()) {
-        std::string commands;
-        for (const keys::HotCombination& c : bound_) {
-            commands += "unbindsym Ctrl+Shift+" + c.symName + ";";
-        }
-        ipc_->run(commands);
+    if (bindings_) {
+        bindings_->unbind();
     }
-    bound_.clear();
 }
 
 bool WlrootsBackend::dispatch() {
@@ -216,29 +185,15 @@ bool WlrootsBackend::dispatch() {
         return true;
     }
     bool ok = ipc_->readEvents([this](std::uint32_t type, const nlohmann::json& event) {
-        if (type != SwayIpc::kBindingEvent || !event.is_object() || !event.contains("binding")) {
+        if (type != SwayIpc::kBindingEvent) {
             return;
         }
-        const nlohmann::json& binding = event["binding"];
-        if (!binding.is_object() || !binding.contains("command") || !binding["command"].is_string()) {
-            return;
-        }
-        const std::string command = binding["command"].get<std::string>();
-        const std::string prefix = "nop " + std::string(kMarker);
-        if (!command.starts_with(prefix)) {
-            return;
-        }
-        const std::string name = command.substr(prefix.size());
-        for (const keys::HotCombination& c : bound_) {
-            if (c.symName == name) {
-                if (listener_.keyPressed) {
-                    listener_.keyPressed(c);
-                }
-                return;
-            }
+        if (auto combination = bindings_->heard(event); combination && listener_.keyPressed) {
+            listener_.keyPressed(*combination);
         }
     });
     if (!ok) {
+        bindings_.reset();
         ipc_.reset();
     }
     return ok;

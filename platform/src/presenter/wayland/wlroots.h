@@ -10,6 +10,7 @@
 #include <string>
 
 #include "presenter/wayland/backend.h"
+#include "presenter/wayland/swaybindings.h"
 #include "presenter/wayland/swayipc.h"
 
 struct zwlr_foreign_toplevel_handle_v1;
@@ -18,9 +19,6 @@ namespace pm::presenter::wayland {
 
 class WlrootsBackend : public DesktopBackend {
   public:
-    // The marker that our bindings' nop carries, before the key's symbol name.
-    static constexpr std::string_view kMarker = "pmlinux-hotkey:";
-
     WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> ipc);
     ~WlrootsBackend() override;
 
@@ -46,10 +44,10 @@ class WlrootsBackend : public DesktopBackend {
 
     Connection& connection_;
     std::unique_ptr<SwayIpc> ipc_;
+    std::unique_ptr<SwayBindings> bindings_;  // on ipc_, while it lasts
     Listener listener_;
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, Handle> handles_;
-    std::vector<keys::HotCombination> bound_;
 };
 
 }  // namespace pm::presenter::wayland
