@@ -8,6 +8,7 @@
 
 #include "golden.h"
 #include "hklonsway.h"
+#include "profiletext.h"
 #include "scriptrun.h"
 
 namespace {
@@ -289,6 +290,34 @@ TEST_F(HklOnSway, WithoutSwaysKeysASecondStartsHotKeyReachesItFromAnotherProgram
     EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow"))
         << "Ctrl+Shift+K by --hotkey did not bring HKL forward";
     EXPECT_FALSE(sway_->waitExit(hkl, 0ms)) << "HKL ended";
+}
+
+TEST_F(HklOnSway, WithNoDesktopBackendItSaysOnceThatSwitchingNeedsOneAndHotKeyStillStartsPrograms) {
+    makeFolder(testsupport::profileText({{keylog(), "", "Started", "Started", "Started", 7, 3, 'S'}}));
+    pid_t hkl = startHkl({"PMLINUX_DESKTOP_BACKEND=none"});
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    auto started = [&] {
+        std::size_t n = 0;
+        for (const auto& w : sway_->windows()) {
+            n += w.value("name", "") == "Started";
+        }
+        return n;
+    };
+    // Without a list of windows it cannot find the one it started: each
+    // press starts the program anew.
+    for (std::size_t n : {1u, 2u}) {
+        auto ran = sway_->run({(folder() / "HKL").string(), "--hotkey", "S"});
+        EXPECT_EQ(ran.status, 0) << ran.out;
+        EXPECT_TRUE(sway_->waitUntil([&] { return started() == n; })) << started() << " windows, not " << n;
+    }
+    EXPECT_FALSE(sway_->waitExit(hkl, 0ms)) << "HKL ended: " << readFile(lastLog_);
+    const std::string said = readFile(lastLog_);
+    const std::string line = "switching to them needs a desktop backend; programs are still started\n";
+    std::size_t count = 0;
+    for (std::size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 1u) << said;
 }
 
 TEST_F(HklOnSway, AfterAKillTheNextStartTakesTheKeysAndAQuitGivesThemBack) {
