@@ -2,6 +2,9 @@
 
 #include <wayland-client.h>
 
+#include <map>
+#include <utility>
+
 #include "presenter/wayland/connection.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
@@ -46,6 +49,14 @@ struct ForeignListeners {
     static void done(void* data, zwlr_foreign_toplevel_handle_v1* h) {
         WlrootsBackend* backend = self(data);
         if (auto* entry = backend->find(h)) {
+            if (entry->awaitingPid) {
+                return;  // announced with what it is by then
+            }
+            if (!entry->announced && backend->ipc_) {
+                entry->awaitingPid = true;
+                backend->awaitPids();
+                return;
+            }
             entry->announced = true;
             if (backend->listener_.changed) {
                 backend->listener_.changed(entry->window);
@@ -68,9 +79,52 @@ struct ForeignListeners {
         }
     }
     static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}
+    static void awaited(void* data, wl_callback*, std::uint32_t) { self(data)->announceAwaited(); }
 };
 
 namespace {
+
+// Every window of sway's tree (tiled and floating, at any depth) by app id
+// (an X client's class) and title, with its pid.
+void collectPids(const nlohmann::json& node, std::multimap<std::pair<std::string, std::string>, int>& out) {
+    if (!node.is_object()) {
+        return;
+    }
+    if (node.contains("pid") && node["pid"].is_number_integer() && node.contains("name") &&
+        node["name"].is_string()) {
+        std::string appId;
+        if (node.contains("app_id") && node["app_id"].is_string()) {
+            appId = node["app_id"].get<std::string>();
+        } else if (node.contains("window_properties") && node["window_properties"].is_object()) {
+            appId = node["window_properties"].value("class", std::string());
+        }
+        out.emplace(std::make_pair(appId, node["name"].get<std::string>()), node["pid"].get<int>());
+    }
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        if (node.contains(children) && node[children].is_array()) {
+            for (const nlohmann::json& child : node[children]) {
+                collectPids(child, out);
+            }
+        }
+    }
+}
+
+// The one pid that every window with this app id and title has, else 0.
+int onlyPid(const std::multimap<std::pair<std::string, std::string>, int>& pids, const ListedWindow& w) {
+    auto [begin, end] = pids.equal_range({w.appId, w.title});
+    int pid = 0;
+    for (auto it = begin; it != end; ++it) {
+        if (it->second <= 0 || (pid != 0 && it->second != pid)) {
+            return 0;
+        }
+        pid = it->second;
+    }
+    return pid;
+}
+
+const wl_callback_listener kAwaitedListener{
+    .done = &ForeignListeners::awaited,
+};
 
 const zwlr_foreign_toplevel_handle_v1_listener kHandleListener{
     .title = &ForeignListeners::title,
@@ -116,6 +170,9 @@ WlrootsBackend::WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> 
 WlrootsBackend::~WlrootsBackend() {
     unbindKeys();
     listener_ = {};
+    if (awaiting_ != nullptr) {
+        wl_callback_destroy(awaiting_);
+    }
     if (connection_.foreignToplevels() != nullptr && !connection_.lost()) {
         // Windows announced but not yet handled would leave their handles
         // behind: the list is stopped, and what it sent until then taken.
@@ -124,6 +181,35 @@ WlrootsBackend::~WlrootsBackend() {
     }
     for (auto& [id, h] : handles_) {
         zwlr_foreign_toplevel_handle_v1_destroy(h.handle);
+    }
+}
+
+void WlrootsBackend::awaitPids() {
+    if (awaiting_ == nullptr) {
+        awaiting_ = wl_display_sync(connection_.display());
+        wl_callback_add_listener(awaiting_, &kAwaitedListener, this);
+    }
+}
+
+void WlrootsBackend::announceAwaited() {
+    wl_callback_destroy(awaiting_);
+    awaiting_ = nullptr;
+    std::multimap<std::pair<std::string, std::string>, int> pids;
+    if (ipc_) {
+        if (auto tree = ipc_->request(SwayIpc::kGetTree, "")) {
+            collectPids(*tree, pids);
+        }
+    }
+    // In the list's order; a listener may not add or remove windows here.
+    for (auto& [id, h] : handles_) {
+        if (h.awaitingPid) {
+            h.awaitingPid = false;
+            h.announced = true;
+            h.window.pid = onlyPid(pids, h.window);
+            if (listener_.changed) {
+                listener_.changed(h.window);
+            }
+        }
     }
 }
 
