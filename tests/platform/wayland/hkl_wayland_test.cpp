@@ -10,6 +10,7 @@
 #include "hklonsway.h"
 #include "profiletext.h"
 #include "scriptrun.h"
+#include "virtualkeyboard.h"
 
 namespace {
 
@@ -318,6 +319,38 @@ TEST_F(HklOnSway, WithNoDesktopBackendItSaysOnceThatSwitchingNeedsOneAndHotKeySt
         ++count;
     }
     EXPECT_EQ(count, 1u) << said;
+}
+
+// sway runs a binding whatever Caps Lock is and tells no client the lock's
+// state; HKL's own window sees it. The keys come from a keyboard of the
+// test's own that holds Caps Lock locked as a user's does (wtype's are new
+// keyboards, unlocked, each time).
+TEST_F(HklOnSway, CapsLockMakesALowerCaseEntrysKeyInItsOwnWindowAndUpperCaseEntriesAnswerWithIt) {
+    makeFolder(testsupport::profileText({{keylog(), "", "Upper", "Upper", "Upper", 5, 3, 'U'},
+                                         {keylog(), "", "Lower", "Lower", "Lower", 5, 3, 'w'}}));
+    startHkl();
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    swaytest::VirtualKeyboard keyboard((sway_->root() / "runtime" / sway_->waylandDisplay()).string());
+    ASSERT_TRUE(keyboard.ready());
+    constexpr std::uint32_t kU = 22, kW = 17, kK = 37;
+
+    keyboard.ctrlShift(kU);
+    ASSERT_TRUE(becomesFocused("keylog", "Upper")) << "Ctrl+Shift+U did not start the upper-case entry";
+    keyboard.toggleCapsLock();
+    keyboard.ctrlShift(kK);
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << "Ctrl+Shift+K with Caps Lock from another window";
+    keyboard.ctrlShift(kW);
+    EXPECT_TRUE(becomesFocused("keylog", "Lower"))
+        << "Ctrl+Shift+W with Caps Lock in HKL's window did not start the lower-case entry";
+    // The upper-case entry, with Caps Lock on, from another program's window
+    // and from HKL's own.
+    keyboard.ctrlShift(kU);
+    EXPECT_TRUE(becomesFocused("keylog", "Upper")) << "from another program's window";
+    keyboard.ctrlShift(kK);
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    keyboard.ctrlShift(kU);
+    EXPECT_TRUE(becomesFocused("keylog", "Upper")) << "from HKL's own window";
+    EXPECT_EQ(sway_->windows().size(), 3u) << "a program was started twice";
 }
 
 TEST_F(HklOnSway, AfterAKillTheNextStartTakesTheKeysAndAQuitGivesThemBack) {

@@ -179,6 +179,10 @@ core::KeyEvent XkbKeyboard::key(std::uint32_t keycode, bool release, bool prevDo
     return keyOf(sym, keycode, modifiers, release, prevDown);
 }
 
+bool XkbKeyboard::capsLocked() const {
+    return xkb_state_mod_name_is_active(state_.get(), XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
+}
+
 bool XkbKeyboard::repeats(std::uint32_t keycode) const {
     return xkb_keymap_key_repeats(keymap_.get(), keycode) != 0;
 }
@@ -187,6 +191,10 @@ std::vector<HotCombination> XkbKeyboard::ctrlShiftCombinations() const {
     std::unique_ptr<xkb_state, Deleter> plain(xkb_state_new(keymap_.get()));
     std::unique_ptr<xkb_state, Deleter> shifted(xkb_state_new(keymap_.get()));
     xkb_state_update_mask(shifted.get(), shiftMask_, 0, 0, 0, 0, 0);
+    std::unique_ptr<xkb_state, Deleter> capsShifted(xkb_state_new(keymap_.get()));
+    const xkb_mod_index_t lock = xkb_keymap_mod_get_index(keymap_.get(), XKB_MOD_NAME_CAPS);
+    xkb_state_update_mask(capsShifted.get(), shiftMask_, 0, lock == XKB_MOD_INVALID ? 0 : 1u << lock, 0, 0,
+                          0);
     std::vector<HotCombination> out;
     std::set<std::string> seen;
     const xkb_keycode_t last = xkb_keymap_max_keycode(keymap_.get());
@@ -203,14 +211,20 @@ std::vector<HotCombination> XkbKeyboard::ctrlShiftCombinations() const {
         if (xkb_keysym_get_name(sym, name, sizeof name) <= 0 || !seen.insert(name).second) {
             continue;
         }
-        xkb_keysym_t up = xkb_state_key_get_one_sym(shifted.get(), code);
-        if (!hasDesktopChar(up)) {
-            if (const xkb_keysym_t latin = latinLetterOf(keymap_.get(), shifted.get(), code, true);
-                latin != XKB_KEY_NoSymbol) {
-                up = latin;
+        // With Shift, and with Shift and Caps Lock: a Latin letter in the
+        // case they make where the desktop has no character for the key's own.
+        auto symAt = [&](xkb_state* state, bool upper) {
+            const xkb_keysym_t typed = xkb_state_key_get_one_sym(state, code);
+            if (!hasDesktopChar(typed)) {
+                if (const xkb_keysym_t latin = latinLetterOf(keymap_.get(), state, code, upper);
+                    latin != XKB_KEY_NoSymbol) {
+                    return latin;
+                }
             }
-        }
-        out.push_back({code, name, keyOf(up, code, KC_SHIFT | KC_CTRL, false, false)});
+            return typed;
+        };
+        out.push_back({code, name, keyOf(symAt(shifted.get(), true), code, KC_SHIFT | KC_CTRL, false, false),
+                       keyOf(symAt(capsShifted.get(), false), code, KC_SHIFT | KC_CTRL, false, false)});
     }
     return out;
 }
