@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,41 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"NoAnswer", "ac", 0, true, false, "ab", "c",
                    "sway did not answer when the hot keys changed; the hot keys stay as they were"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// sway stops a run of commands at the first that fails: a key it no longer
+// holds (its configuration reloaded, say) must not keep the others bound.
+TEST(SwayBindings, GiveBackEveryKeyWhenSwayNoLongerHoldsOne) {
+    std::vector<std::string> ran;
+    std::mutex mutex;
+    FakeSwayIpc server([&](int, int, std::uint32_t, const std::string& payload) {
+        nlohmann::json results = nlohmann::json::array();
+        std::size_t at = 0;
+        while (at < payload.size()) {
+            const std::size_t end = payload.find(';', at);
+            const std::string command = payload.substr(at, end - at);
+            at = end == std::string::npos ? payload.size() : end + 1;
+            if (command == "unbindsym Ctrl+Shift+b") {
+                results.push_back({{"success", false}, {"error", "Could not find binding"}});
+                break;
+            }
+            std::lock_guard lock(mutex);
+            ran.push_back(command);
+            results.push_back({{"success", true}});
+        }
+        return FakeSwayIpc::Reply{results.dump()};
+    });
+    auto ipc = SwayIpc::connect(server.path());
+    ASSERT_NE(ipc, nullptr);
+    SwayBindings bindings(*ipc);
+    ASSERT_TRUE(bindings.bind(combinations("abc")));
+    bindings.unbind();
+    std::lock_guard lock(mutex);
+    for (const char* key : {"a", "c"}) {
+        EXPECT_NE(std::find(ran.begin(), ran.end(), std::string("unbindsym Ctrl+Shift+") + key), ran.end())
+            << key;
+    }
+    EXPECT_TRUE(bindings.bound().empty());
+}
 
 TEST(SwayBindings, HearOnlyOurOwnBindingsOfKeysBound) {
     int bindRuns = 0;

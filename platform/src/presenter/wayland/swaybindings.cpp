@@ -12,12 +12,21 @@ std::string bindCommand(const keys::HotCombination& c) {
            std::string(SwayBindings::kMarker) + c.symName;
 }
 
-std::string unbindCommands(const std::vector<keys::HotCombination>& combinations) {
-    std::string commands;
-    for (const keys::HotCombination& c : combinations) {
-        commands += "unbindsym Ctrl+Shift+" + c.symName + ";";
+// Gives the keys back. sway stops a run at the first command that fails
+// (a key no longer bound, say): the rest go in a run of their own.
+void giveBack(SwayIpc& ipc, const std::vector<keys::HotCombination>& combinations) {
+    std::size_t from = 0;
+    while (from < combinations.size()) {
+        std::string commands;
+        for (std::size_t i = from; i < combinations.size(); ++i) {
+            commands += "unbindsym Ctrl+Shift+" + combinations[i].symName + ";";
+        }
+        const auto answer = ipc.request(SwayIpc::kRunCommand, commands);
+        if (!answer || !answer->is_array() || answer->empty()) {
+            return;
+        }
+        from += answer->size();
     }
-    return commands;
 }
 
 bool holds(const std::vector<keys::HotCombination>& set, const std::string& symName) {
@@ -74,9 +83,7 @@ bool SwayBindings::bind(const std::vector<keys::HotCombination>& combinations) {
                 gone.push_back(old);
             }
         }
-        if (!gone.empty()) {
-            ipc_.request(SwayIpc::kRunCommand, unbindCommands(gone));
-        }
+        giveBack(ipc_, gone);
         bound_ = combinations;
         return true;
     }
@@ -89,18 +96,14 @@ bool SwayBindings::bind(const std::vector<keys::HotCombination>& combinations) {
             taken.push_back(combinations[i]);
         }
     }
-    if (!taken.empty()) {
-        ipc_.request(SwayIpc::kRunCommand, unbindCommands(taken));
-    }
+    giveBack(ipc_, taken);
     std::fprintf(stderr, "pm: %s; %s\n", failure.c_str(),
                  bound_.empty() ? "no key is a hot key here" : "the hot keys stay as they were");
     return false;
 }
 
 void SwayBindings::unbind() {
-    if (!bound_.empty()) {
-        ipc_.request(SwayIpc::kRunCommand, unbindCommands(bound_));
-    }
+    giveBack(ipc_, bound_);
     bound_.clear();
 }
 
