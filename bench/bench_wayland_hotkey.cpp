@@ -22,7 +22,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,7 +37,7 @@
 
 #include "presenter/wayland/swayipc.h"
 #include "sway.h"
-#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "virtualkeyboard.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -48,9 +47,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using pm::presenter::wayland::SwayIpc;
 
-// evdev key codes.
-constexpr std::uint32_t kCtrl = 29;
-constexpr std::uint32_t kShift = 42;
 struct HotKey {
     char letter;
     std::uint32_t evdev;
@@ -66,7 +62,6 @@ struct Globals {
     wl_shm* shm = nullptr;
     xdg_wm_base* wmBase = nullptr;
     wl_seat* seat = nullptr;
-    zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
 };
 
 const xdg_wm_base_listener kWmBase{
@@ -88,9 +83,6 @@ const wl_registry_listener kRegistry{
                 xdg_wm_base_add_listener(g.wmBase, &kWmBase, nullptr);
             } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && g.seat == nullptr) {
                 g.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-            } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
-                g.keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
-                    wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
             }
         },
     .global_remove = [](void*, wl_registry*, uint32_t) {},
@@ -160,77 +152,6 @@ int runWindows(int count) {
     return 0;
 }
 
-// --- the injector: a virtual keyboard of our own -------------------------------------------
-
-class Keyboard {
-  public:
-    explicit Keyboard(const std::string& socket) {
-        display_ = wl_display_connect(socket.c_str());
-        if (display_ == nullptr) {
-            return;
-        }
-        wl_registry_add_listener(wl_display_get_registry(display_), &kRegistry, &g_);
-        wl_display_roundtrip(display_);
-        if (g_.keyboards == nullptr || g_.seat == nullptr) {
-            return;
-        }
-        keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g_.keyboards, g_.seat);
-        xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        xkb_rule_names names{nullptr, nullptr, "us", nullptr, nullptr};
-        xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-        char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-        const size_t size = std::strlen(text) + 1;
-        int fd = memfd_create("bench-keymap", MFD_CLOEXEC);
-        if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0) {
-            void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-            std::memcpy(p, text, size);
-            munmap(p, size);
-            zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
-                                           static_cast<uint32_t>(size));
-        }
-        if (fd >= 0) {
-            close(fd);
-        }
-        std::free(text);
-        xkb_keymap_unref(keymap);
-        xkb_context_unref(context);
-        wl_display_roundtrip(display_);
-    }
-    ~Keyboard() {
-        if (display_ != nullptr) {
-            wl_display_disconnect(display_);
-        }
-    }
-    bool ready() const { return keyboard_ != nullptr; }
-
-    // Ctrl+Shift+key pressed and released, sent at once.
-    void ctrlShift(std::uint32_t key) {
-        const std::uint32_t shift = 1u << 0, control = 1u << 2;
-        key_(kCtrl, 1);
-        zwp_virtual_keyboard_v1_modifiers(keyboard_, control, 0, 0, 0);
-        key_(kShift, 1);
-        zwp_virtual_keyboard_v1_modifiers(keyboard_, control | shift, 0, 0, 0);
-        key_(key, 1);
-        key_(key, 0);
-        key_(kShift, 0);
-        zwp_virtual_keyboard_v1_modifiers(keyboard_, control, 0, 0, 0);
-        key_(kCtrl, 0);
-        zwp_virtual_keyboard_v1_modifiers(keyboard_, 0, 0, 0, 0);
-        wl_display_flush(display_);
-    }
-
-  private:
-    void key_(std::uint32_t key, std::uint32_t state) {
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
-        zwp_virtual_keyboard_v1_key(keyboard_, static_cast<uint32_t>(ms.count()), key, state);
-    }
-
-    wl_display* display_ = nullptr;
-    Globals g_;
-    zwp_virtual_keyboard_v1* keyboard_ = nullptr;
-};
-
 // --- measuring ------------------------------------------------------------------------------
 
 // sway's window events: waits for the focus to reach a window with this app id.
@@ -268,7 +189,7 @@ Stats statsOf(std::vector<double> v) {
 
 // Switches between the two targets, trials times: each trial from the press
 // to the focus event naming the other target.
-std::optional<Stats> measure(swaytest::Sway& sway, Keyboard& keyboard, int trials) {
+std::optional<Stats> measure(swaytest::Sway& sway, swaytest::VirtualKeyboard& keyboard, int trials) {
     auto ipc = SwayIpc::connect(sway.swaySocket());
     if (!ipc || !ipc->subscribe(nlohmann::json::array({"window"}))) {
         return std::nullopt;
@@ -355,7 +276,7 @@ int main(int argc, char** argv) {
     if (!sway) {
         return 1;
     }
-    Keyboard keyboard((sway->root() / "runtime" / sway->waylandDisplay()).string());
+    swaytest::VirtualKeyboard keyboard((sway->root() / "runtime" / sway->waylandDisplay()).string());
     if (!keyboard.ready()) {
         std::fprintf(stderr, "bench: no virtual keyboard\n");
         return 1;

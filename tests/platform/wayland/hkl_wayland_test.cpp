@@ -8,7 +8,9 @@
 
 #include "golden.h"
 #include "hklonsway.h"
+#include "profiletext.h"
 #include "scriptrun.h"
+#include "virtualkeyboard.h"
 
 namespace {
 
@@ -289,6 +291,66 @@ TEST_F(HklOnSway, WithoutSwaysKeysASecondStartsHotKeyReachesItFromAnotherProgram
     EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow"))
         << "Ctrl+Shift+K by --hotkey did not bring HKL forward";
     EXPECT_FALSE(sway_->waitExit(hkl, 0ms)) << "HKL ended";
+}
+
+TEST_F(HklOnSway, WithNoDesktopBackendItSaysOnceThatSwitchingNeedsOneAndHotKeyStillStartsPrograms) {
+    makeFolder(testsupport::profileText({{keylog(), "", "Started", "Started", "Started", 7, 3, 'S'}}));
+    pid_t hkl = startHkl({"PMLINUX_DESKTOP_BACKEND=none"});
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    auto started = [&] {
+        std::size_t n = 0;
+        for (const auto& w : sway_->windows()) {
+            n += w.value("name", "") == "Started";
+        }
+        return n;
+    };
+    // Without a list of windows it cannot find the one it started: each
+    // press starts the program anew.
+    for (std::size_t n : {1u, 2u}) {
+        auto ran = sway_->run({(folder() / "HKL").string(), "--hotkey", "S"});
+        EXPECT_EQ(ran.status, 0) << ran.out;
+        EXPECT_TRUE(sway_->waitUntil([&] { return started() == n; })) << started() << " windows, not " << n;
+    }
+    EXPECT_FALSE(sway_->waitExit(hkl, 0ms)) << "HKL ended: " << readFile(lastLog_);
+    const std::string said = readFile(lastLog_);
+    const std::string line = "switching to them needs a desktop backend; programs are still started\n";
+    std::size_t count = 0;
+    for (std::size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 1u) << said;
+}
+
+// sway runs a binding whatever Caps Lock is and tells no client the lock's
+// state; HKL's own window sees it. The keys come from a keyboard of the
+// test's own that holds Caps Lock locked as a user's does (wtype's are new
+// keyboards, unlocked, each time).
+TEST_F(HklOnSway, CapsLockMakesALowerCaseEntrysKeyInItsOwnWindowAndUpperCaseEntriesAnswerWithIt) {
+    makeFolder(testsupport::profileText({{keylog(), "", "Upper", "Upper", "Upper", 5, 3, 'U'},
+                                         {keylog(), "", "Lower", "Lower", "Lower", 5, 3, 'w'}}));
+    startHkl();
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    swaytest::VirtualKeyboard keyboard((sway_->root() / "runtime" / sway_->waylandDisplay()).string());
+    ASSERT_TRUE(keyboard.ready());
+    constexpr std::uint32_t kU = 22, kW = 17, kK = 37;
+
+    keyboard.ctrlShift(kU);
+    ASSERT_TRUE(becomesFocused("keylog", "Upper")) << "Ctrl+Shift+U did not start the upper-case entry";
+    keyboard.toggleCapsLock();
+    keyboard.ctrlShift(kK);
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << "Ctrl+Shift+K with Caps Lock from another window";
+    keyboard.ctrlShift(kW);
+    EXPECT_TRUE(becomesFocused("keylog", "Lower"))
+        << "Ctrl+Shift+W with Caps Lock in HKL's window did not start the lower-case entry";
+    // The upper-case entry, with Caps Lock on, from another program's window
+    // and from HKL's own.
+    keyboard.ctrlShift(kU);
+    EXPECT_TRUE(becomesFocused("keylog", "Upper")) << "from another program's window";
+    keyboard.ctrlShift(kK);
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    keyboard.ctrlShift(kU);
+    EXPECT_TRUE(becomesFocused("keylog", "Upper")) << "from HKL's own window";
+    EXPECT_EQ(sway_->windows().size(), 3u) << "a program was started twice";
 }
 
 TEST_F(HklOnSway, AfterAKillTheNextStartTakesTheKeysAndAQuitGivesThemBack) {

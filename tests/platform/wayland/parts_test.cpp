@@ -103,10 +103,19 @@ TEST(XkbKeyboard, TheCtrlShiftCombinationsAreTheCharacterKeysEachOnce) {
         return *std::find_if(combinations.begin(), combinations.end(),
                              [&](const auto& c) { return c.symName == name; });
     };
-    // What the hooks see is the character Shift gives.
-    EXPECT_EQ(find("k").press.ch, 'K');
-    EXPECT_EQ(find("1").press.ch, '!');
-    EXPECT_EQ(find("minus").press.ch, '_');
+    // What the hooks see is the character Shift gives, turned back to lower
+    // case by Caps Lock for letters only.
+    const struct {
+        const char* name;
+        USHORT press;
+        USHORT capsPress;
+    } chars[] = {{"k", 'K', 'k'}, {"a", 'A', 'a'}, {"1", '!', '!'}, {"minus", '_', '_'}, {"slash", '?', '?'}};
+    for (const auto& c : chars) {
+        EXPECT_EQ(find(c.name).press.ch, c.press) << c.name;
+        EXPECT_EQ(find(c.name).capsPress.ch, c.capsPress) << c.name;
+        EXPECT_EQ(find(c.name).capsPress.flags, find(c.name).press.flags) << c.name;
+        EXPECT_EQ(find(c.name).capsPress.scan, find(c.name).press.scan) << c.name;
+    }
     EXPECT_EQ(find("k").keycode, code(37));
 }
 
@@ -142,6 +151,7 @@ TEST(XkbKeyboard, OnACyrillicLayoutCtrlShiftGivesTheKeysLatinLetter) {
                            [](const auto& c) { return c.keycode == code(33); });
     ASSERT_NE(ef, combinations.end());
     EXPECT_EQ(ef->press.ch, 'F') << ef->symName;
+    EXPECT_EQ(ef->capsPress.ch, 'f') << ef->symName;
 }
 
 TEST(XkbKeyboard, AMapThatDoesNotCompileGivesNone) {

@@ -135,6 +135,10 @@ core::KeyEvent XkbKeyboard::key(std::uint32_t keycode, bool release, bool prevDo
                         symsAtLevelOf(keymap_.get(), lookup_.get(), keycode));
 }
 
+bool XkbKeyboard::capsLocked() const {
+    return xkb_state_mod_name_is_active(state_.get(), XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
+}
+
 bool XkbKeyboard::repeats(std::uint32_t keycode) const {
     return xkb_keymap_key_repeats(keymap_.get(), keycode) != 0;
 }
@@ -143,6 +147,10 @@ std::vector<HotCombination> XkbKeyboard::ctrlShiftCombinations() const {
     std::unique_ptr<xkb_state, Deleter> plain(xkb_state_new(keymap_.get()));
     std::unique_ptr<xkb_state, Deleter> shifted(xkb_state_new(keymap_.get()));
     xkb_state_update_mask(shifted.get(), shiftMask_, 0, 0, 0, 0, 0);
+    std::unique_ptr<xkb_state, Deleter> capsShifted(xkb_state_new(keymap_.get()));
+    const xkb_mod_index_t lock = xkb_keymap_mod_get_index(keymap_.get(), XKB_MOD_NAME_CAPS);
+    xkb_state_update_mask(capsShifted.get(), shiftMask_, 0, lock == XKB_MOD_INVALID ? 0 : 1u << lock, 0, 0,
+                          0);
     std::vector<HotCombination> out;
     std::set<std::string> seen;
     const xkb_keycode_t last = xkb_keymap_max_keycode(keymap_.get());
@@ -159,12 +167,17 @@ std::vector<HotCombination> XkbKeyboard::ctrlShiftCombinations() const {
         if (xkb_keysym_get_name(sym, name, sizeof name) <= 0 || !seen.insert(name).second) {
             continue;
         }
-        const KeyStroke stroke{.keycode = code,
-                               .sym = xkb_state_key_get_one_sym(shifted.get(), code),
-                               .modifiers = KC_SHIFT | KC_CTRL};
-        out.push_back({code, name,
-                       translateKey(stroke, xkb_keymap_num_layouts_for_key(keymap_.get(), code),
-                                    symsAtLevelOf(keymap_.get(), shifted.get(), code))});
+        // With Shift, and with Shift and Caps Lock: a Latin letter in the
+        // case they make where the desktop has no character for the key's own.
+        auto pressAt = [&](xkb_state* state, bool capsLock) {
+            const KeyStroke stroke{.keycode = code,
+                                   .sym = xkb_state_key_get_one_sym(state, code),
+                                   .modifiers = KC_SHIFT | KC_CTRL,
+                                   .capsLock = capsLock};
+            return translateKey(stroke, xkb_keymap_num_layouts_for_key(keymap_.get(), code),
+                                symsAtLevelOf(keymap_.get(), state, code));
+        };
+        out.push_back({code, name, pressAt(shifted.get(), false), pressAt(capsShifted.get(), true)});
     }
     return out;
 }

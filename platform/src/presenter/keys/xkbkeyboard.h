@@ -28,11 +28,13 @@ namespace pm::presenter::keys {
 
 // One Ctrl+Shift combination of a character key: the name of the symbol its
 // key gives unshifted (as compositors' key bindings name keys) and the
-// WM_CHAR its press with Ctrl and Shift makes.
+// WM_CHAR its press with Ctrl and Shift makes, without and with Caps Lock
+// (which turns a letter's case back: Ctrl+Shift+A types 'a').
 struct HotCombination {
     std::uint32_t keycode = 0;
     std::string symName;
     core::KeyEvent press;
+    core::KeyEvent capsPress;
 };
 
 class XkbKeyboard {
@@ -60,6 +62,8 @@ class XkbKeyboard {
     // KC_SHIFT, KC_CTRL and KC_ALT for the modifiers held now, for keys and
     // the mouse alike.
     USHORT modifierFlags() const;
+    // Whether Caps Lock is on in the host's state.
+    bool capsLocked() const;
     // Whether the map lets the key repeat when held.
     bool repeats(std::uint32_t keycode) const;
     // Every character key with Ctrl and Shift, each symbol name once, in key

@@ -1,5 +1,6 @@
 // Which desktop backend: from what the session offers, not from what it
-// calls itself. PMLINUX_DESKTOP_BACKEND (wlroots, kwin, gnome) forces one.
+// calls itself. PMLINUX_DESKTOP_BACKEND (wlroots, kwin, gnome) forces one;
+// none takes none, as on a desktop we do not know.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,19 @@
 namespace pm::presenter::wayland {
 
 namespace {
+
+// No desktop's help: no list of windows, no keys beyond our own windows.
+class NoBackend : public DesktopBackend {
+  public:
+    void setListener(Listener) override {}
+    bool listsWindows() const override { return false; }
+    bool activate(std::uint64_t) override { return false; }
+    bool minimize(std::uint64_t) override { return false; }
+    bool restore(std::uint64_t) override { return false; }
+    bool bindsKeys() const override { return false; }
+    bool bindKeys(const std::vector<keys::HotCombination>&) override { return false; }
+    void unbindKeys() override {}
+};
 
 std::unique_ptr<SwayIpc> swayIpc() {
     const char* sock = std::getenv("SWAYSOCK");
@@ -46,14 +60,17 @@ std::unique_ptr<DesktopBackend> gnome() {
 std::unique_ptr<DesktopBackend> chooseBackend(Connection& connection) {
     const char* forced = std::getenv("PMLINUX_DESKTOP_BACKEND");
     const std::string name = forced != nullptr ? forced : "";
+    if (name == "none") {
+        return std::make_unique<NoBackend>();
+    }
     if (name == "kwin" || name == "gnome") {
         if (auto backend = name == "kwin" ? kwin() : gnome()) {
             return backend;
         }
     } else if (!name.empty() && name != "wlroots") {
-        std::fprintf(stderr,
-                     "pm: PMLINUX_DESKTOP_BACKEND=%s is none of wlroots, kwin, gnome: chosen as usual\n",
-                     name.c_str());
+        std::fprintf(
+            stderr, "pm: PMLINUX_DESKTOP_BACKEND=%s is none of wlroots, kwin, gnome, none: chosen as usual\n",
+            name.c_str());
     }
     if (name.empty()) {
         auto ipc = swayIpc();

@@ -91,6 +91,7 @@ std::optional<std::pair<std::uint32_t, std::string>> takeMessage(std::string& bu
 
 std::unique_ptr<SwayIpc> SwayIpc::connect(const std::string& path) {
     std::unique_ptr<SwayIpc> ipc(new SwayIpc());
+    ipc->path_ = path;
     ipc->commands_ = connectTo(path);
     ipc->events_ = connectTo(path);
     if (ipc->commands_ < 0 || ipc->events_ < 0) {
@@ -109,8 +110,19 @@ SwayIpc::~SwayIpc() {
     }
 }
 
+void SwayIpc::reconnectCommands() {
+    if (commands_ >= 0) {
+        ::close(commands_);
+    }
+    commands_ = connectTo(path_);
+}
+
 std::optional<nlohmann::json> SwayIpc::request(std::uint32_t type, std::string_view payload) {
-    if (!writeAll(commands_, message(type, payload))) {
+    if (commands_ < 0) {
+        reconnectCommands();
+    }
+    if (commands_ < 0 || !writeAll(commands_, message(type, payload))) {
+        reconnectCommands();
         return std::nullopt;
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
@@ -118,19 +130,24 @@ std::optional<nlohmann::json> SwayIpc::request(std::uint32_t type, std::string_v
     for (;;) {
         bool bad = false;
         if (auto m = takeMessage(buffer, &bad)) {
+            if (!buffer.empty()) {
+                // More than one answer to one question: the stream is not
+                // in step with our requests any more.
+                reconnectCommands();
+            }
             nlohmann::json answer = nlohmann::json::parse(m->second, nullptr, false);
             if (answer.is_discarded()) {
                 return std::nullopt;
             }
             return answer;
         }
-        if (bad) {
-            return std::nullopt;
-        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         pollfd p{commands_, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+        if (bad || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            // The answer may still come, or half of it came: whatever this
+            // connection brings later belongs to no request of ours.
+            reconnectCommands();
             return std::nullopt;
         }
         char chunk[4096];
@@ -139,6 +156,7 @@ std::optional<nlohmann::json> SwayIpc::request(std::uint32_t type, std::string_v
             continue;
         }
         if (n <= 0) {
+            reconnectCommands();
             return std::nullopt;
         }
         buffer.append(chunk, static_cast<std::size_t>(n));

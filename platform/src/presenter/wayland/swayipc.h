@@ -2,7 +2,9 @@
 // events, each message "i3-ipc", a 32-bit length and type, then JSON.
 //
 // Two connections: one for requests, answered in order while we wait, and
-// one subscribed to events, read as they come without blocking.
+// one subscribed to events, read as they come without blocking. A request
+// not answered in time leaves its connection for a new one, so that its
+// late answer is never taken for the next request's.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -30,7 +32,8 @@ class SwayIpc {
     SwayIpc& operator=(const SwayIpc&) = delete;
 
     // A request and its answer; empty when sway did not answer in time or
-    // the answer was no JSON.
+    // the answer was no JSON. After a request that failed on the way, the
+    // next one goes on a new connection.
     std::optional<nlohmann::json> request(std::uint32_t type, std::string_view payload);
     // Runs commands (separated by ';'); true when every one succeeded.
     bool run(std::string_view commands);
@@ -44,7 +47,9 @@ class SwayIpc {
 
   private:
     SwayIpc() = default;
+    void reconnectCommands();
 
+    std::string path_;
     int commands_ = -1;
     int events_ = -1;
     std::string eventBuffer_;

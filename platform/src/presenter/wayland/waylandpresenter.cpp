@@ -585,8 +585,12 @@ void WaylandPresenter::onHotKey(const keys::HotCombination& combination) {
     // hooks for the window the user is in, as if its queue had it.
     core::Desktop& d = core::desktop();
     HWND target = NULLHANDLE;
+    // The compositor binds keys regardless of Caps Lock and says nothing of
+    // it; only while our own window has the keyboard do we see the lock.
+    bool capsLock = false;
     if (surfaces_->findSurface(keyboardFocus_) != nullptr || activeOwnSurface() != nullptr) {
         target = d.focus() != NULLHANDLE ? d.focus() : d.active();
+        capsLock = keyboardFocus_ != nullptr && keyboard_ && keyboard_->capsLocked();
     } else if (auto it = hosts_.find(activeHost_); it != hosts_.end()) {
         target = it->second;
     } else {
@@ -596,7 +600,8 @@ void WaylandPresenter::onHotKey(const keys::HotCombination& combination) {
         return;
     }
     core::InputTimeScope input(now());
-    core::deliverKeyTo(target, combination.press);
+    d.setCapsLock(capsLock);
+    core::deliverKeyTo(target, capsLock ? combination.capsPress : combination.press);
 }
 
 std::string WaylandPresenter::activationToken() {

@@ -2,7 +2,8 @@
 
 #include <wayland-client.h>
 
-#include <algorithm>
+#include <map>
+#include <utility>
 
 #include "presenter/wayland/connection.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
@@ -48,6 +49,14 @@ struct ForeignListeners {
     static void done(void* data, zwlr_foreign_toplevel_handle_v1* h) {
         WlrootsBackend* backend = self(data);
         if (auto* entry = backend->find(h)) {
+            if (entry->awaitingPid) {
+                return;  // announced with what it is by then
+            }
+            if (!entry->announced && backend->ipc_) {
+                entry->awaitingPid = true;
+                backend->awaitPids();
+                return;
+            }
             entry->announced = true;
             if (backend->listener_.changed) {
                 backend->listener_.changed(entry->window);
@@ -70,9 +79,52 @@ struct ForeignListeners {
         }
     }
     static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}
+    static void awaited(void* data, wl_callback*, std::uint32_t) { self(data)->announceAwaited(); }
 };
 
 namespace {
+
+// Every window of sway's tree (tiled and floating, at any depth) by app id
+// (an X client's class) and title, with its pid.
+void collectPids(const nlohmann::json& node, std::multimap<std::pair<std::string, std::string>, int>& out) {
+    if (!node.is_object()) {
+        return;
+    }
+    if (node.contains("pid") && node["pid"].is_number_integer() && node.contains("name") &&
+        node["name"].is_string()) {
+        std::string appId;
+        if (node.contains("app_id") && node["app_id"].is_string()) {
+            appId = node["app_id"].get<std::string>();
+        } else if (node.contains("window_properties") && node["window_properties"].is_object()) {
+            appId = node["window_properties"].value("class", std::string());
+        }
+        out.emplace(std::make_pair(appId, node["name"].get<std::string>()), node["pid"].get<int>());
+    }
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        if (node.contains(children) && node[children].is_array()) {
+            for (const nlohmann::json& child : node[children]) {
+                collectPids(child, out);
+            }
+        }
+    }
+}
+
+// The one pid that every window with this app id and title has, else 0.
+int onlyPid(const std::multimap<std::pair<std::string, std::string>, int>& pids, const ListedWindow& w) {
+    auto [begin, end] = pids.equal_range({w.appId, w.title});
+    int pid = 0;
+    for (auto it = begin; it != end; ++it) {
+        if (it->second <= 0 || (pid != 0 && it->second != pid)) {
+            return 0;
+        }
+        pid = it->second;
+    }
+    return pid;
+}
+
+const wl_callback_listener kAwaitedListener{
+    .done = &ForeignListeners::awaited,
+};
 
 const zwlr_foreign_toplevel_handle_v1_listener kHandleListener{
     .title = &ForeignListeners::title,
@@ -110,11 +162,17 @@ WlrootsBackend::WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> 
     if (ipc_ && !ipc_->subscribe(nlohmann::json::array({"binding"}))) {
         ipc_.reset();
     }
+    if (ipc_) {
+        bindings_ = std::make_unique<SwayBindings>(*ipc_);
+    }
 }
 
 WlrootsBackend::~WlrootsBackend() {
     unbindKeys();
     listener_ = {};
+    if (awaiting_ != nullptr) {
+        wl_callback_destroy(awaiting_);
+    }
     if (connection_.foreignToplevels() != nullptr && !connection_.lost()) {
         // Windows announced but not yet handled would leave their handles
         // behind: the list is stopped, and what it sent until then taken.
@@ -123,6 +181,35 @@ WlrootsBackend::~WlrootsBackend() {
     }
     for (auto& [id, h] : handles_) {
         zwlr_foreign_toplevel_handle_v1_destroy(h.handle);
+    }
+}
+
+void WlrootsBackend::awaitPids() {
+    if (awaiting_ == nullptr) {
+        awaiting_ = wl_display_sync(connection_.display());
+        wl_callback_add_listener(awaiting_, &kAwaitedListener, this);
+    }
+}
+
+void WlrootsBackend::announceAwaited() {
+    wl_callback_destroy(awaiting_);
+    awaiting_ = nullptr;
+    std::multimap<std::pair<std::string, std::string>, int> pids;
+    if (ipc_) {
+        if (auto tree = ipc_->request(SwayIpc::kGetTree, "")) {
+            collectPids(*tree, pids);
+        }
+    }
+    // In the list's order; a listener may not add or remove windows here.
+    for (auto& [id, h] : handles_) {
+        if (h.awaitingPid) {
+            h.awaitingPid = false;
+            h.announced = true;
+            h.window.pid = onlyPid(pids, h.window);
+            if (listener_.changed) {
+                listener_.changed(h.window);
+            }
+        }
     }
 }
 
@@ -170,45 +257,13 @@ bool WlrootsBackend::restore(std::uint64_t id) {
 }
 
 bool WlrootsBackend::bindKeys(const std::vector<keys::HotCombination>& combinations) {
-    if (!ipc_) {
-        return false;
-    }
-    // The new set first, then the keys it no longer holds given back, so
-    // that no key of both is anyone else's in between.
-    std::string commands;
-    for (const keys::HotCombination& c : combinations) {
-        commands += "bindsym --no-repeat --no-warn Ctrl+Shift+" + c.symName + " nop " + std::string(kMarker) +
-                    c.symName + ";";
-    }
-    for (const keys::HotCombination& old : bound_) {
-        const bool kept =
-            std::any_of(combinations.begin(), combinations.end(),
-                        [&](const keys::HotCombination& c) { return c.symName == old.symName; });
-        if (!kept) {
-            commands += "unbindsym Ctrl+Shift+" + old.symName + ";";
-        }
-    }
-    if (commands.empty()) {
-        bound_.clear();
-        return true;
-    }
-    const bool ok = ipc_->run(commands);
-    bound_ = combinations;
-    if (!ok) {
-        unbindKeys();
-    }
-    return ok;
+    return bindings_ && bindings_->bind(combinations);
 }
 
 void WlrootsBackend::unbindKeys() {
-    if (ipc_ && !bound_.empty()) {
-        std::string commands;
-        for (const keys::HotCombination& c : bound_) {
-            commands += "unbindsym Ctrl+Shift+" + c.symName + ";";
-        }
-        ipc_->run(commands);
+    if (bindings_) {
+        bindings_->unbind();
     }
-    bound_.clear();
 }
 
 bool WlrootsBackend::dispatch() {
@@ -216,29 +271,15 @@ bool WlrootsBackend::dispatch() {
         return true;
     }
     bool ok = ipc_->readEvents([this](std::uint32_t type, const nlohmann::json& event) {
-        if (type != SwayIpc::kBindingEvent || !event.is_object() || !event.contains("binding")) {
+        if (type != SwayIpc::kBindingEvent) {
             return;
         }
-        const nlohmann::json& binding = event["binding"];
-        if (!binding.is_object() || !binding.contains("command") || !binding["command"].is_string()) {
-            return;
-        }
-        const std::string command = binding["command"].get<std::string>();
-        const std::string prefix = "nop " + std::string(kMarker);
-        if (!command.starts_with(prefix)) {
-            return;
-        }
-        const std::string name = command.substr(prefix.size());
-        for (const keys::HotCombination& c : bound_) {
-            if (c.symName == name) {
-                if (listener_.keyPressed) {
-                    listener_.keyPressed(c);
-                }
-                return;
-            }
+        if (auto combination = bindings_->heard(event); combination && listener_.keyPressed) {
+            listener_.keyPressed(*combination);
         }
     });
     if (!ok) {
+        bindings_.reset();
         ipc_.reset();
     }
     return ok;
