@@ -21,6 +21,7 @@
 #include "core/queue.h"
 #include "host/end_signals.h"
 #include "host/spawn.h"
+#include "pmctl.h"
 #include "presenter/wayland/wayland.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -76,7 +77,11 @@ WaylandPresenter::WaylandPresenter(std::unique_ptr<Connection> connection)
     });
     surfaces_->setCloseListener([](Surface& s) {
         if (s.kind == SurfaceKind::Popup) {
-            return;  // the menu closes as the activation moves away from it
+            // The compositor dismissed the menu (a click where no window of
+            // ours is, another client's grab, a grab it refused): the menu
+            // ends as Esc ends it, whether or not the activation moves.
+            WinPostMsg(s.hwnd, MM_ENDMENUMODE, MPFROM2SHORT(TRUE, 0), nullptr);
+            return;
         }
         // The compositor's close, as the system menu's Close: to the client
         // when there is one, and the window decides.
