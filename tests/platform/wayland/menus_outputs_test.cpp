@@ -1,6 +1,8 @@
 // The real program HKL on a real headless sway: a menu that sway dismisses
 // itself, and the screen and monitors as sway lays its outputs out (a
 // fractional scale, two outputs side by side).
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -136,5 +138,133 @@ INSTANTIATE_TEST_SUITE_P(
                                     return ::testing::AssertionFailure() << "swaymsg focus failed";
                                 }}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// --- the screen as sway lays its outputs out ---------------------------------------------------
+
+struct Screen {
+    const char* name;
+    std::vector<std::string> config;    // lines of sway's configuration
+    std::vector<std::string> commands;  // swaymsg commands once it runs
+    // Stored placements of the main window (the platform's: x, y from the
+    // bottom, cx, cy), on a monitor that exists or on one that is gone.
+    std::vector<std::string> stored;
+};
+
+void PrintTo(const Screen& s, std::ostream* out) {
+    *out << s.name;
+}
+
+class SwaysOutputs : public HklOnSway, public ::testing::WithParamInterface<Screen> {
+  protected:
+    void SetUp() override {
+        std::vector<std::string> config = GetParam().config;
+        config.push_back("for_window [app_id=\"hkl\"] floating enable");
+        startSway(config);
+    }
+    // sway's outputs, as the platform measures: from the lower left of all
+    // of them, y up.
+    std::vector<RECTL> outputs() {
+        auto ran = sway_->run({"swaymsg", "-r", "-t", "get_outputs"});
+        std::vector<Rect> rects;
+        for (const auto& o : nlohmann::json::parse(ran.out, nullptr, false)) {
+            if (o.value("active", false)) {
+                rects.push_back(rectOf(o));
+            }
+        }
+        int left = INT32_MAX, top = INT32_MAX, bottom = INT32_MIN;
+        for (const Rect& r : rects) {
+            left = std::min(left, r.x);
+            top = std::min(top, r.y);
+            bottom = std::max(bottom, r.y + r.height);
+        }
+        std::vector<RECTL> out;
+        for (const Rect& r : rects) {
+            out.push_back(RECTL{r.x - left, bottom - (r.y + r.height), r.x + r.width - left, bottom - r.y});
+        }
+        return out;
+    }
+};
+
+RECTL parsePlacement(const std::string& line) {
+    std::istringstream in(line);
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    in >> x >> y >> cx >> cy;
+    return RECTL{x, y, x + cx, y + cy};
+}
+
+bool inside(const RECTL& r, const RECTL& area) {
+    return r.xLeft >= area.xLeft && r.xRight <= area.xRight && r.yBottom >= area.yBottom &&
+           r.yTop <= area.yTop;
+}
+
+std::string text(const RECTL& r) {
+    return std::to_string(r.xLeft) + "," + std::to_string(r.yBottom) + " to " + std::to_string(r.xRight) +
+           "," + std::to_string(r.yTop);
+}
+
+TEST_P(SwaysOutputs, AStoredPlacementOnAnOutputStaysAndOneOffThemComesBackWhollyOnOne) {
+    for (const std::string& command : GetParam().commands) {
+        ASSERT_EQ(sway_->run({"swaymsg", command}).status, 0) << command;
+    }
+    const std::vector<RECTL> monitors = outputs();
+    ASSERT_FALSE(monitors.empty());
+    std::string layout;
+    for (const RECTL& m : monitors) {
+        layout += " [" + text(m) + "]";
+    }
+    makeFolder();
+    for (const std::string& stored : GetParam().stored) {
+        SCOPED_TRACE("stored " + stored + ", sway's outputs" + layout);
+        const RECTL before = parsePlacement(stored);
+        const bool onOne =
+            std::any_of(monitors.begin(), monitors.end(), [&](const RECTL& m) { return inside(before, m); });
+        std::ofstream(config() / "windowpos", std::ios::binary) << "HKL\tWinSwp\t" << stored << " normal\n";
+        sway_->giveToUser(config() / "windowpos");
+        pid_t hkl = startHkl();
+        ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+        // File, Quit: it stores where the platform had placed it.
+        ASSERT_TRUE(sway_->type("f", {"alt"}));
+        ASSERT_TRUE(sway_->type("q"));
+        ASSERT_EQ(sway_->waitExit(hkl, 5s), std::optional<int>(0)) << readFile(lastLog_);
+        const std::string line = readFile(config() / "windowpos");
+        const auto tab = line.rfind('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const RECTL after = parsePlacement(line.substr(tab + 1));
+        if (onOne) {
+            EXPECT_EQ(text(after), text(before)) << "moved off an output that is there";
+        } else {
+            EXPECT_TRUE(std::any_of(monitors.begin(), monitors.end(),
+                                    [&](const RECTL& m) { return inside(after, m); }))
+                << "now at " << text(after);
+            EXPECT_EQ(after.xRight - after.xLeft, before.xRight - before.xLeft)
+                << "sized though an output holds it";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SwaysOutputs,
+                         ::testing::Values(
+                             // 1024 x 768 at 1.5: 683 x 512 logical pixels, where the integer
+                             // scale sway also announces (2) would make it 512 x 384.
+                             Screen{"OneOutputAtScaleOneAndAHalf",
+                                    {"output HEADLESS-1 scale 1.5"},
+                                    {},
+                                    {"300 200 300 189", "900 600 300 189"}},
+                             // A second output to the right of the first, and a stored place on a
+                             // third beyond it, unplugged since.
+                             Screen{"TwoOutputsSideBySide",
+                                    {},
+                                    {"create_output", "output HEADLESS-2 resolution 1024x768 position 1024 0",
+                                     "output HEADLESS-1 position 0 0"},
+                                    {"1300 300 300 189", "2500 300 300 189"}},
+                             // The second below the first, at twice its scale: the platform's
+                             // origin, the lower left of the screen, is the second's corner.
+                             Screen{"TwoOutputsTheOneBelowAtScaleTwo",
+                                    {},
+                                    {"create_output",
+                                     "output HEADLESS-2 resolution 1024x768 scale 2 position 0 768",
+                                     "output HEADLESS-1 position 0 0"},
+                                    {"300 600 300 189", "600 100 300 189"}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

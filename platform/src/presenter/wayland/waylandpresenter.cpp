@@ -52,6 +52,9 @@ namespace pm::presenter::wayland {
 
 namespace {
 
+// The screen while the compositor has no output (none plugged in yet).
+constexpr ScreenSize kNoOutputScreen{1024, 768};
+
 core::Window* coreWindow(HWND hwnd) {
     return core::desktop().find(hwnd);
 }
@@ -60,13 +63,6 @@ core::Window* coreWindow(HWND hwnd) {
 
 WaylandPresenter::WaylandPresenter(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)), started_(std::chrono::steady_clock::now()) {
-    for (const auto& o : connection_->outputs()) {
-        if (o->width > 0 && o->height > 0) {
-            // The first output, in the logical pixels windows are measured in.
-            screen_ = ScreenSize{o->width / o->scale, o->height / o->scale};
-            break;
-        }
-    }
     surfaces_ = std::make_unique<Surfaces>(*connection_, kAppId);
     surfaces_->setSizeListener([this](Surface& s, LONG cx, LONG cy) {
         // The top edge stays where it was, as when a frame is sized from its top.
@@ -103,6 +99,14 @@ WaylandPresenter::WaylandPresenter(std::unique_ptr<Connection> connection)
         host::setStartupIdSource([this] { return activationToken(); }, "XDG_ACTIVATION_TOKEN");
     }
     connection_->roundtrip();
+}
+
+ScreenSize WaylandPresenter::screenSize() const {
+    return layoutScreen(connection_->outputRects(), kNoOutputScreen).screen;
+}
+
+std::vector<Monitor> WaylandPresenter::monitors() const {
+    return layoutScreen(connection_->outputRects(), kNoOutputScreen).monitors;
 }
 
 WaylandPresenter::~WaylandPresenter() {
