@@ -81,12 +81,19 @@ struct SurfaceListeners {
     static void surfaceEnter(void* data, wl_surface* surface, wl_output* output) {
         Surfaces* self = owner(data);
         if (Surface* s = self->findSurface(surface)) {
-            if (Output* o = self->connection_.findOutput(output)) {
-                self->setScale(*s, std::max(s->scale, o->scale));
+            if (std::find(s->outputs.begin(), s->outputs.end(), output) == s->outputs.end()) {
+                s->outputs.push_back(output);
             }
+            self->followOutputs(*s);
         }
     }
-    static void surfaceLeave(void*, wl_surface*, wl_output*) {}
+    static void surfaceLeave(void* data, wl_surface* surface, wl_output* output) {
+        Surfaces* self = owner(data);
+        if (Surface* s = self->findSurface(surface)) {
+            std::erase(s->outputs, output);
+            self->followOutputs(*s);
+        }
+    }
 };
 
 namespace {
@@ -323,6 +330,18 @@ void Surfaces::setScale(Surface& s, int scale) {
     s.stale = {};
     if (s.configured) {
         draw(s, wholeBuffer(s));
+    }
+}
+
+void Surfaces::followOutputs(Surface& s) {
+    int scale = 0;
+    for (wl_output* output : s.outputs) {
+        if (const Output* o = connection_.findOutput(output)) {
+            scale = std::max(scale, o->scale);
+        }
+    }
+    if (scale > 0) {
+        setScale(s, scale);
     }
 }
 
