@@ -267,4 +267,44 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SwaysOutputs,
                                     {"300 600 300 189", "600 100 300 189"}}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// --- an output's scale changed while the window is on it ------------------------------------
+
+// Each pixel as a square of scale x scale.
+pm::driver::Image scaled(const pm::driver::Image& image, LONG scale) {
+    pm::driver::Image out;
+    out.width = image.width * scale;
+    out.height = image.height * scale;
+    out.pixels.resize(static_cast<size_t>(out.width * out.height));
+    for (LONG y = 0; y < out.height; ++y) {
+        for (LONG x = 0; x < out.width; ++x) {
+            out.pixels[static_cast<size_t>(y * out.width + x)] = image.at(x / scale, y / scale);
+        }
+    }
+    return out;
+}
+
+TEST_F(HklOnSway, WhenItsOutputsScaleBecomesTwoTheWindowIsDrawnAtTwiceItsSizeAndBackAtOne) {
+    makeFolder();
+    startHkl();
+    auto main = windowOf("hkl", "Quintelbarrow");
+    ASSERT_TRUE(main);
+    const pm::driver::Image idle = testsupport::headlessMainWindow(folder());
+    ASSERT_GT(idle.width, 0);
+    for (int scale : {1, 2, 1}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        ASSERT_EQ(sway_->run({"swaymsg", "output HEADLESS-1 scale " + std::to_string(scale)}).status, 0);
+        // The output is smaller in logical pixels now: the window back on it whole.
+        ASSERT_EQ(sway_->run({"swaymsg", "[app_id=hkl] move position 0 0"}).status, 0);
+        const pm::driver::Image expected = scaled(idle, scale);
+        pm::driver::Image now;
+        EXPECT_TRUE(sway_->waitUntil([&] {
+            auto w = sway_->window("hkl", "Quintelbarrow");
+            return w && (now = shotOf(*sway_, rectOf(*w))).width == expected.width &&
+                   now.pixels == expected.pixels;
+        })) << testsupport::matchesImage(now, expected, "wayland_rescaled_" + std::to_string(scale),
+                                         "the headless run, scaled")
+                   .message();
+    }
+}
+
 }  // namespace
