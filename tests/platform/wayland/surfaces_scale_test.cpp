@@ -1,12 +1,13 @@
-// A window of the presenter's surfaces moved between two outputs of a real
-// headless sway, one at scale 1 and one at scale 2: its buffers follow the
-// output it is on, both ways.
+// A window of the presenter's surfaces on a real headless sway of two
+// outputs, one at scale 1 and one at scale 2: its buffers follow the output
+// it is on, moved between them or rescaled under it, both ways.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "presenter/wayland/connection.h"
 #include "presenter/wayland/surfaces.h"
@@ -17,7 +18,23 @@ namespace {
 using namespace std::chrono_literals;
 namespace wl = pm::presenter::wayland;
 
-TEST(WaylandSurfaceScale, AWindowMovedToAnOutputOfScaleTwoAndBackDrawsAtTwoThenAtOneAgain) {
+struct Step {
+    std::string command;  // for swaymsg
+    int scale;            // the window's buffer scale after it
+};
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class WaylandSurfaceScale : public ::testing::TestWithParam<Case> {};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+TEST_P(WaylandSurfaceScale, TheBufferScaleIsTheOutputsAfterEachStep) {
     auto sway = swaytest::Sway::start({{"for_window [app_id=\"scale-test\"] floating enable"}, true});
     ASSERT_TRUE(sway);
     for (const char* command :
@@ -52,13 +69,22 @@ TEST(WaylandSurfaceScale, AWindowMovedToAnOutputOfScaleTwoAndBackDrawsAtTwoThenA
         };
         ASSERT_TRUE(scaleBecomes(1));
         ASSERT_TRUE(sway->waitUntil([&] { return sway->window("scale-test", "Scaled").has_value(); }));
-        for (int scale : {2, 1}) {
-            const std::string output = scale == 2 ? "HEADLESS-2" : "HEADLESS-1";
-            ASSERT_EQ(sway->run({"swaymsg", "[app_id=scale-test] move to output " + output}).status, 0);
-            EXPECT_TRUE(scaleBecomes(scale)) << "on " << output << " the buffer scale is " << s.scale;
+        for (const Step& step : GetParam().steps) {
+            ASSERT_EQ(sway->run({"swaymsg", step.command}).status, 0) << step.command;
+            EXPECT_TRUE(scaleBecomes(step.scale))
+                << "after " << step.command << " the buffer scale is " << s.scale;
         }
     }
     ASSERT_TRUE(connection->roundtrip());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, WaylandSurfaceScale,
+                         ::testing::Values(Case{"MovedToTheOtherOutputAndBack",
+                                                {{"[app_id=scale-test] move to output HEADLESS-2", 2},
+                                                 {"[app_id=scale-test] move to output HEADLESS-1", 1}}},
+                                           Case{"ItsOutputRescaledUnderIt",
+                                                {{"output HEADLESS-1 scale 2", 2},
+                                                 {"output HEADLESS-1 scale 1", 1}}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

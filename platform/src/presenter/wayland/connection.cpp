@@ -40,7 +40,11 @@ const wl_output_listener kOutputListener{
                 static_cast<Output*>(data)->height = height;
             }
         },
-    .done = [](void*, wl_output*) {},
+    .done =
+        [](void* data, wl_output*) {
+            auto* o = static_cast<Output*>(data);
+            o->connection->outputChanged(*o);
+        },
     .scale = [](void* data, wl_output*,
                 int32_t factor) { static_cast<Output*>(data)->scale = std::max(1, factor); },
     .name = [](void*, wl_output*, const char*) {},
@@ -117,6 +121,7 @@ void Connection::onGlobal(void* data, wl_registry* registry, std::uint32_t name,
         wl_seat_add_listener(self->seat_, &seatListener, self);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<Output>();
+        output->connection = self;
         output->name = name;
         output->output = bind<wl_output>(registry, name, &wl_output_interface, version, 2);
         wl_output_add_listener(output->output, &kOutputListener, output.get());

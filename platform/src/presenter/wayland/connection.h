@@ -28,7 +28,10 @@ struct zxdg_output_v1;
 
 namespace pm::presenter::wayland {
 
+class Connection;
+
 struct Output {
+    Connection* connection = nullptr;
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
     std::uint32_t name = 0;
@@ -76,6 +79,17 @@ class Connection {
     std::vector<OutputRect> outputRects() const;
     Output* findOutput(wl_output* output) const;
 
+    // An output changed (its scale, mode or place), told once the
+    // compositor has said all of the change.
+    void setOutputListener(std::function<void(const Output&)> listener) {
+        outputListener_ = std::move(listener);
+    }
+    void outputChanged(const Output& output) const {
+        if (outputListener_) {
+            outputListener_(output);
+        }
+    }
+
     // The seat's capabilities (WL_SEAT_CAPABILITY_), told now and at every
     // change: they come once the seat is bound, before anyone could listen.
     void setSeatListener(std::function<void(std::uint32_t)> listener);
@@ -110,6 +124,7 @@ class Connection {
     std::vector<std::unique_ptr<Output>> outputs_;
     std::uint32_t seatCapabilities_ = 0;
     std::function<void(std::uint32_t)> seatListener_;
+    std::function<void(const Output&)> outputListener_;
     bool lost_ = false;
 };
 

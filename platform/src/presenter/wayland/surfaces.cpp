@@ -131,9 +131,20 @@ void Surfaces::onConfigure(void* data, xdg_surface* xdg, std::uint32_t serial) {
 }
 
 Surfaces::Surfaces(Connection& connection, std::string appId)
-    : connection_(connection), appId_(std::move(appId)) {}
+    : connection_(connection), appId_(std::move(appId)) {
+    // An output's scale changes under the windows on it, which get no
+    // enter or leave for that.
+    connection_.setOutputListener([this](const Output& changed) {
+        for (auto& [hwnd, s] : byHwnd_) {
+            if (std::find(s->outputs.begin(), s->outputs.end(), changed.output) != s->outputs.end()) {
+                followOutputs(*s);
+            }
+        }
+    });
+}
 
 Surfaces::~Surfaces() {
+    connection_.setOutputListener(nullptr);
     // Pop-ups before the windows they open from.
     while (!byHwnd_.empty()) {
         auto it = std::find_if(byHwnd_.begin(), byHwnd_.end(),
