@@ -1,10 +1,15 @@
 // The real program HKL on a real headless sway: a menu that sway dismisses
-// itself, and the screen and monitors as sway lays its outputs out (a
-// fractional scale, two outputs side by side).
+// itself, the screen and monitors as sway lays its outputs out (a fractional
+// scale, two outputs side by side or one below the other), and an output
+// rescaled under the window.
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "golden.h"
 #include "hklonsway.h"
