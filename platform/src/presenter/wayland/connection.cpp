@@ -9,6 +9,7 @@
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace pm::presenter::wayland {
@@ -26,8 +27,12 @@ const xdg_wm_base_listener kWmBaseListener{
 };
 
 const wl_output_listener kOutputListener{
-    .geometry = [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-                   int32_t) {},
+    .geometry =
+        [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
+           int32_t) {
+            static_cast<Output*>(data)->x = x;
+            static_cast<Output*>(data)->y = y;
+        },
     .mode =
         [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
             if (flags & WL_OUTPUT_MODE_CURRENT) {
@@ -35,14 +40,59 @@ const wl_output_listener kOutputListener{
                 static_cast<Output*>(data)->height = height;
             }
         },
-    .done = [](void*, wl_output*) {},
+    .done =
+        [](void* data, wl_output*) {
+            auto* o = static_cast<Output*>(data);
+            o->connection->outputChanged(*o);
+        },
     .scale = [](void* data, wl_output*,
                 int32_t factor) { static_cast<Output*>(data)->scale = std::max(1, factor); },
     .name = [](void*, wl_output*, const char*) {},
     .description = [](void*, wl_output*, const char*) {},
 };
 
+const zxdg_output_v1_listener kXdgOutputListener{
+    .logical_position =
+        [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+            auto* o = static_cast<Output*>(data);
+            o->logicalX = x;
+            o->logicalY = y;
+        },
+    .logical_size =
+        [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+            auto* o = static_cast<Output*>(data);
+            o->hasLogical = true;
+            o->logicalWidth = width;
+            o->logicalHeight = height;
+        },
+    .done = [](void*, zxdg_output_v1*) {},
+    .name = [](void*, zxdg_output_v1*, const char*) {},
+    .description = [](void*, zxdg_output_v1*, const char*) {},
+};
+
 }  // namespace
+
+OutputRect Output::rect() const {
+    if (hasLogical) {
+        return OutputRect{logicalX, logicalY, logicalWidth, logicalHeight};
+    }
+    return OutputRect{x, y, width / scale, height / scale};
+}
+
+void Connection::describe(Output& output) {
+    if (outputManager_ != nullptr && output.xdgOutput == nullptr) {
+        output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(outputManager_, output.output);
+        zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
+    }
+}
+
+std::vector<OutputRect> Connection::outputRects() const {
+    std::vector<OutputRect> out;
+    for (const auto& o : outputs_) {
+        out.push_back(o->rect());
+    }
+    return out;
+}
 
 void Connection::onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                           std::uint32_t version) {
@@ -71,10 +121,19 @@ void Connection::onGlobal(void* data, wl_registry* registry, std::uint32_t name,
         wl_seat_add_listener(self->seat_, &seatListener, self);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<Output>();
+        output->connection = self;
         output->name = name;
         output->output = bind<wl_output>(registry, name, &wl_output_interface, version, 2);
         wl_output_add_listener(output->output, &kOutputListener, output.get());
+        self->describe(*output);
         self->outputs_.push_back(std::move(output));
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+        self->outputManager_ =
+            bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
+        // The outputs announced before it.
+        for (auto& o : self->outputs_) {
+            self->describe(*o);
+        }
     } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0) {
         self->decorations_ = bind<zxdg_decoration_manager_v1>(
             registry, name, &zxdg_decoration_manager_v1_interface, version, 1);
@@ -91,6 +150,9 @@ void Connection::onGlobalRemove(void* data, wl_registry* /*registry*/, std::uint
     std::erase_if(self->outputs_, [name](const std::unique_ptr<Output>& o) {
         if (o->name != name) {
             return false;
+        }
+        if (o->xdgOutput != nullptr) {
+            zxdg_output_v1_destroy(o->xdgOutput);
         }
         wl_output_destroy(o->output);
         return true;
@@ -109,7 +171,7 @@ std::unique_ptr<Connection> Connection::open(const char* name, std::string* why)
     static const wl_registry_listener listener{.global = &Connection::onGlobal,
                                                .global_remove = &Connection::onGlobalRemove};
     wl_registry_add_listener(c->registry_, &listener, c.get());
-    // The globals, then what binding them sent (the outputs' scales).
+    // The globals, then what binding them sent (the outputs' scales and places).
     if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
         *why = "the Wayland compositor did not answer";
         return nullptr;
@@ -127,7 +189,13 @@ std::unique_ptr<Connection> Connection::open(const char* name, std::string* why)
 
 Connection::~Connection() {
     for (auto& o : outputs_) {
+        if (o->xdgOutput != nullptr) {
+            zxdg_output_v1_destroy(o->xdgOutput);
+        }
         wl_output_destroy(o->output);
+    }
+    if (outputManager_ != nullptr) {
+        zxdg_output_manager_v1_destroy(outputManager_);
     }
     if (foreignToplevels_ != nullptr) {
         zwlr_foreign_toplevel_manager_v1_destroy(foreignToplevels_);

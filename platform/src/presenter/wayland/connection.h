@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "presenter/wayland/screenlayout.h"
+
 struct wl_compositor;
 struct wl_display;
 struct wl_output;
@@ -21,15 +23,34 @@ struct xdg_activation_v1;
 struct xdg_wm_base;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zxdg_decoration_manager_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 
 namespace pm::presenter::wayland {
 
+class Connection;
+
 struct Output {
+    Connection* connection = nullptr;
     wl_output* output = nullptr;
+    zxdg_output_v1* xdgOutput = nullptr;
     std::uint32_t name = 0;
     int scale = 1;
+    int x = 0;  // the output's place in the layout, as wl_output tells it
+    int y = 0;
     int width = 0;  // the current mode, in the output's pixels
     int height = 0;
+    // Where the compositor lays the output out, in logical pixels, when it
+    // says (xdg_output): with a fractional scale only this is exact.
+    bool hasLogical = false;
+    int logicalX = 0;
+    int logicalY = 0;
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+
+    // The output in the layout, logical pixels: what xdg_output says, else
+    // the mode divided by the integer scale.
+    OutputRect rect() const;
 };
 
 class Connection {
@@ -55,7 +76,19 @@ class Connection {
     zwlr_foreign_toplevel_manager_v1* bindForeignToplevels();
     zwlr_foreign_toplevel_manager_v1* foreignToplevels() const { return foreignToplevels_; }
     const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
+    std::vector<OutputRect> outputRects() const;
     Output* findOutput(wl_output* output) const;
+
+    // An output changed (its scale, mode or place), told once the
+    // compositor has said all of the change.
+    void setOutputListener(std::function<void(const Output&)> listener) {
+        outputListener_ = std::move(listener);
+    }
+    void outputChanged(const Output& output) const {
+        if (outputListener_) {
+            outputListener_(output);
+        }
+    }
 
     // The seat's capabilities (WL_SEAT_CAPABILITY_), told now and at every
     // change: they come once the seat is bound, before anyone could listen.
@@ -74,6 +107,7 @@ class Connection {
     static void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                          std::uint32_t version);
     static void onGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
+    void describe(Output& output);
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -82,6 +116,7 @@ class Connection {
     xdg_wm_base* wmBase_ = nullptr;
     wl_seat* seat_ = nullptr;
     zxdg_decoration_manager_v1* decorations_ = nullptr;
+    zxdg_output_manager_v1* outputManager_ = nullptr;
     xdg_activation_v1* activation_ = nullptr;
     zwlr_foreign_toplevel_manager_v1* foreignToplevels_ = nullptr;
     std::uint32_t foreignToplevelsName_ = 0;
@@ -89,6 +124,7 @@ class Connection {
     std::vector<std::unique_ptr<Output>> outputs_;
     std::uint32_t seatCapabilities_ = 0;
     std::function<void(std::uint32_t)> seatListener_;
+    std::function<void(const Output&)> outputListener_;
     bool lost_ = false;
 };
 

@@ -81,12 +81,19 @@ struct SurfaceListeners {
     static void surfaceEnter(void* data, wl_surface* surface, wl_output* output) {
         Surfaces* self = owner(data);
         if (Surface* s = self->findSurface(surface)) {
-            if (Output* o = self->connection_.findOutput(output)) {
-                self->setScale(*s, std::max(s->scale, o->scale));
+            if (std::find(s->outputs.begin(), s->outputs.end(), output) == s->outputs.end()) {
+                s->outputs.push_back(output);
             }
+            self->followOutputs(*s);
         }
     }
-    static void surfaceLeave(void*, wl_surface*, wl_output*) {}
+    static void surfaceLeave(void* data, wl_surface* surface, wl_output* output) {
+        Surfaces* self = owner(data);
+        if (Surface* s = self->findSurface(surface)) {
+            std::erase(s->outputs, output);
+            self->followOutputs(*s);
+        }
+    }
 };
 
 namespace {
@@ -124,9 +131,20 @@ void Surfaces::onConfigure(void* data, xdg_surface* xdg, std::uint32_t serial) {
 }
 
 Surfaces::Surfaces(Connection& connection, std::string appId)
-    : connection_(connection), appId_(std::move(appId)) {}
+    : connection_(connection), appId_(std::move(appId)) {
+    // An output's scale changes under the windows on it, which get no
+    // enter or leave for that.
+    connection_.setOutputListener([this](const Output& changed) {
+        for (auto& [hwnd, s] : byHwnd_) {
+            if (std::find(s->outputs.begin(), s->outputs.end(), changed.output) != s->outputs.end()) {
+                followOutputs(*s);
+            }
+        }
+    });
+}
 
 Surfaces::~Surfaces() {
+    connection_.setOutputListener(nullptr);
     // Pop-ups before the windows they open from.
     while (!byHwnd_.empty()) {
         auto it = std::find_if(byHwnd_.begin(), byHwnd_.end(),
@@ -323,6 +341,18 @@ void Surfaces::setScale(Surface& s, int scale) {
     s.stale = {};
     if (s.configured) {
         draw(s, wholeBuffer(s));
+    }
+}
+
+void Surfaces::followOutputs(Surface& s) {
+    int scale = 0;
+    for (wl_output* output : s.outputs) {
+        if (const Output* o = connection_.findOutput(output)) {
+            scale = std::max(scale, o->scale);
+        }
+    }
+    if (scale > 0) {
+        setScale(s, scale);
     }
 }
 

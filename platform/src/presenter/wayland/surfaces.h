@@ -18,12 +18,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/framebuffer.h"
 #include "pmwin.h"
 #include "presenter/wayland/shm.h"
 
 struct wl_callback;
+struct wl_output;
 struct wl_surface;
 struct xdg_popup;
 struct xdg_surface;
@@ -59,6 +61,8 @@ struct Surface {
     bool configured = false;  // the compositor has configured its role
     bool drawn = false;       // a buffer has been committed since it was shown
     int scale = 1;
+    // The outputs the compositor shows the surface on: its scale is the largest of theirs.
+    std::vector<wl_output*> outputs;
     std::array<std::unique_ptr<ShmBuffer>, 2> buffers;
     // Per buffer: the area (buffer pixels, y down) its pixels still lack.
     std::array<std::optional<RECTL>, 2> stale;
@@ -99,6 +103,9 @@ class Surfaces {
     void update(Surface& s, const RECTL& area);
     // The integer scale of the outputs the window is on.
     void setScale(Surface& s, int scale);
+    // The largest scale of the outputs the surface is on now; it keeps its
+    // scale while it is on none (hidden, or between two).
+    void followOutputs(Surface& s);
     // Draws what waited for a free buffer.
     void drawPending();
 

@@ -21,6 +21,7 @@
 #include "core/queue.h"
 #include "host/end_signals.h"
 #include "host/spawn.h"
+#include "pmctl.h"
 #include "presenter/keys/keyevent.h"
 #include "presenter/wayland/wayland.h"
 #include "xdg-activation-v1-client-protocol.h"
@@ -52,6 +53,9 @@ namespace pm::presenter::wayland {
 
 namespace {
 
+// The screen while the compositor has no output (none plugged in yet).
+constexpr ScreenSize kNoOutputScreen{1024, 768};
+
 core::Window* coreWindow(HWND hwnd) {
     return core::desktop().find(hwnd);
 }
@@ -60,13 +64,6 @@ core::Window* coreWindow(HWND hwnd) {
 
 WaylandPresenter::WaylandPresenter(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)), started_(std::chrono::steady_clock::now()) {
-    for (const auto& o : connection_->outputs()) {
-        if (o->width > 0 && o->height > 0) {
-            // The first output, in the logical pixels windows are measured in.
-            screen_ = ScreenSize{o->width / o->scale, o->height / o->scale};
-            break;
-        }
-    }
     surfaces_ = std::make_unique<Surfaces>(*connection_, kAppId);
     surfaces_->setSizeListener([this](Surface& s, LONG cx, LONG cy) {
         // The top edge stays where it was, as when a frame is sized from its top.
@@ -77,7 +74,11 @@ WaylandPresenter::WaylandPresenter(std::unique_ptr<Connection> connection)
     });
     surfaces_->setCloseListener([](Surface& s) {
         if (s.kind == SurfaceKind::Popup) {
-            return;  // the menu closes as the activation moves away from it
+            // The compositor dismissed the menu (a click where no window of
+            // ours is, another client's grab, a grab it refused): the menu
+            // ends as Esc ends it, whether or not the activation moves.
+            WinPostMsg(s.hwnd, MM_ENDMENUMODE, MPFROM2SHORT(TRUE, 0), nullptr);
+            return;
         }
         // The compositor's close, as the system menu's Close: to the client
         // when there is one, and the window decides.
@@ -99,6 +100,14 @@ WaylandPresenter::WaylandPresenter(std::unique_ptr<Connection> connection)
         host::setStartupIdSource([this] { return activationToken(); }, "XDG_ACTIVATION_TOKEN");
     }
     connection_->roundtrip();
+}
+
+ScreenSize WaylandPresenter::screenSize() const {
+    return layoutScreen(connection_->outputRects(), kNoOutputScreen).screen;
+}
+
+std::vector<Monitor> WaylandPresenter::monitors() const {
+    return layoutScreen(connection_->outputRects(), kNoOutputScreen).monitors;
 }
 
 WaylandPresenter::~WaylandPresenter() {

@@ -46,7 +46,8 @@ class WaylandPresenter : public Presenter {
     explicit WaylandPresenter(std::unique_ptr<Connection> connection);
     ~WaylandPresenter() override;
 
-    ScreenSize screenSize() const override { return screen_; }
+    ScreenSize screenSize() const override;
+    std::vector<Monitor> monitors() const override;
     ULONG now() const override;
     void sleep(ULONG msec) override;
     void waitForInput(core::MessageQueue& queue, std::optional<ULONG> deadline) override;
@@ -120,7 +121,6 @@ class WaylandPresenter : public Presenter {
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<Surfaces> surfaces_;
     std::unique_ptr<DesktopBackend> backend_;
-    ScreenSize screen_{1024, 768};
     std::chrono::steady_clock::time_point started_;
     std::optional<keys::XkbKeyboard> keyboard_;
     wl_keyboard* wlKeyboard_ = nullptr;

@@ -240,6 +240,13 @@ void WaylandPresenter::applyKeyboardFocus() {
         if (!core::acceptsInput(hwnd)) {
             return;  // the owner of a modal dialog is not made active
         }
+        // A menu open from this window has the activation while the keyboard
+        // stays on the window (a grab does not move it): news of the focus
+        // that merely confirms the window must not close the menu.
+        const Surface* active = surfaces_->find(core::desktop().active());
+        if (active != nullptr && active->kind == SurfaceKind::Popup && active->parent == hwnd) {
+            return;
+        }
     } else if (auto it = hosts_.find(activeHost_); it != hosts_.end()) {
         hwnd = it->second;
     } else if (Surface* own = activeOwnSurface()) {
