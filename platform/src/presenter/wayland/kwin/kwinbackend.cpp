@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "presenter/wayland/kwin/kwinscript.h"  // generated
@@ -28,16 +29,27 @@ const char* const kIntrospection =
 
 }  // namespace
 
-std::unique_ptr<KWinBackend> KWinBackend::start(std::unique_ptr<BusContext> bus, std::string component) {
+std::unique_ptr<KWinBackend> KWinBackend::start(std::unique_ptr<BusContext> bus, std::string component,
+                                                wl_display* display) {
     if (!bus) {
         return nullptr;
     }
     std::unique_ptr<KWinBackend> b(new KWinBackend(std::move(bus), std::move(component)));
     b->kwinOwner_ = b->bus_->ownerOf(kKWinService);
-    if (b->kwinOwner_.empty() || !b->exportObject() || !b->loadScript()) {
+    if (b->kwinOwner_.empty() || !b->exportObject()) {
         return nullptr;
     }
-    return b;
+    if (display != nullptr) {
+        KWinBackend* self = b.get();
+        b->plasma_ =
+            PlasmaWindows::bind(display, [self](PlasmaWindows::List list) { self->onList(std::move(list)); });
+    }
+    if (b->plasma_) {
+        // A script left by a run of ours that was killed would list to no one.
+        b->unloadScript();
+        return b;
+    }
+    return b->loadScript() ? std::move(b) : nullptr;
 }
 
 KWinBackend::KWinBackend(std::unique_ptr<BusContext> bus, std::string component)
@@ -45,6 +57,7 @@ KWinBackend::KWinBackend(std::unique_ptr<BusContext> bus, std::string component)
 
 KWinBackend::~KWinBackend() {
     shortcuts_.unbind();
+    plasma_.reset();
     unloadScript();
     if (waiting_ != nullptr) {
         g_dbus_method_invocation_return_value(waiting_, g_variant_new("(s)", ""));
@@ -138,6 +151,13 @@ void KWinBackend::onMethodCall(GDBusConnection*, const gchar* sender, const gcha
                                                    "only KWin's script of ours may call this");
         return;
     }
+    if (self->plasma_) {
+        // KWin lists to us itself: a script of a killed run of ours, not yet
+        // unloaded, is told nothing and given nothing to do.
+        g_dbus_method_invocation_return_value(
+            invocation, g_strcmp0(method, "Next") == 0 ? g_variant_new("(s)", "") : nullptr);
+        return;
+    }
     if (g_strcmp0(method, "Windows") == 0) {
         const gchar* list = nullptr;
         g_variant_get(parameters, "(&s)", &list);
@@ -173,6 +193,10 @@ void KWinBackend::onWindows(const std::string& json) {
     windows_.update(std::move(windows), listener_);
 }
 
+void KWinBackend::onList(PlasmaWindows::List list) {
+    windows_.update(std::move(list), listener_);
+}
+
 void KWinBackend::onNext(GDBusMethodInvocation* invocation) {
     if (waiting_ != nullptr) {
         // The script renews its request before D-Bus ends the old one.
@@ -186,6 +210,12 @@ bool KWinBackend::command(const char* what, std::uint64_t id) {
     const std::string kwinId = windows_.desktopId(id);
     if (kwinId.empty()) {
         return false;
+    }
+    if (plasma_) {
+        const std::string_view w = what;
+        return w == "activate"   ? plasma_->activate(kwinId)
+               : w == "minimize" ? plasma_->minimize(kwinId)
+                                 : plasma_->restore(kwinId);
     }
     commands_.push_back(nlohmann::json{{"what", what}, {"id", kwinId}}.dump());
     sendCommands();
