@@ -19,6 +19,11 @@ namespace {
 
 constexpr const char* kObjectPath = "/org/pmlinux/KWinDesktop";
 
+// KWin's window runner (its windows in the desktop's search), whose match
+// for activating a window is "0_" and the window's uuid.
+constexpr const char* kRunnerPath = "/WindowsRunner";
+constexpr const char* kRunnerInterface = "org.kde.krunner1";
+
 const char* const kIntrospection =
     "<node>"
     "  <interface name='org.pmlinux.KWinDesktop'>"
@@ -56,6 +61,7 @@ KWinBackend::KWinBackend(std::unique_ptr<BusContext> bus, std::string component)
     : bus_(std::move(bus)), shortcuts_(*bus_, std::move(component)) {}
 
 KWinBackend::~KWinBackend() {
+    g_cancellable_cancel(cancel_.get());
     shortcuts_.unbind();
     plasma_.reset();
     unloadScript();
@@ -213,6 +219,10 @@ bool KWinBackend::command(const char* what, std::uint64_t id) {
     }
     if (plasma_) {
         const std::string_view w = what;
+        ++activations_;  // a later command supersedes a runner call still out
+        if (w == "activate" && runnerWorks_) {
+            return activateThroughRunner(kwinId);
+        }
         return w == "activate"   ? plasma_->activate(kwinId)
                : w == "minimize" ? plasma_->minimize(kwinId)
                                  : plasma_->restore(kwinId);
@@ -220,6 +230,55 @@ bool KWinBackend::command(const char* what, std::uint64_t id) {
     commands_.push_back(nlohmann::json{{"what", what}, {"id", kwinId}}.dump());
     sendCommands();
     return true;
+}
+
+struct KWinBackend::RunnerCall {
+    KWinBackend* self;
+    std::string uuid;
+    std::uint64_t number;
+};
+
+bool KWinBackend::activateThroughRunner(const std::string& uuid) {
+    // KWin composites a frame before it sends out what a Wayland request
+    // changed, and sends what a call on the bus changed before that: the
+    // window gets the keyboard about 2 ms sooner this way than by set_state.
+    const std::string match = "0_" + uuid;
+    auto* call = new RunnerCall{this, uuid, activations_};
+    {
+        ContextScope scope(bus_->context());  // the answer is handled on our context
+        g_dbus_connection_call(bus_->bus(), kKWinService, kRunnerPath, kRunnerInterface, "Run",
+                               g_variant_new("(ss)", match.c_str(), ""), nullptr,
+                               G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, cancel_.get(),
+                               &KWinBackend::onRunnerDone, call);
+    }
+    g_dbus_connection_flush(bus_->bus(), nullptr, nullptr, nullptr);
+    return true;
+}
+
+void KWinBackend::onRunnerDone(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<RunnerCall> call(static_cast<RunnerCall*>(data));
+    GError* error = nullptr;
+    if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error)) {
+        g_variant_unref(reply);
+    }
+    const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const bool failed = error != nullptr;
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    if (cancelled) {
+        return;  // the backend is going
+    }
+    KWinBackend* self = call->self;
+    if (failed) {
+        self->runnerWorks_ = false;  // no runner in this KWin: set_state from now on
+    }
+    // Made sure of through the window list: a runner that did not know the
+    // match leaves the window as it was. Harmless when the news that it is
+    // active is only on its way.
+    if (call->number == self->activations_ && self->plasma_ && !self->plasma_->isActive(call->uuid)) {
+        self->plasma_->activate(call->uuid);
+    }
 }
 
 void KWinBackend::sendCommands() {

@@ -71,6 +71,15 @@ class KWinBackend : public DesktopBackend {
     WindowDiff windows_;
     std::unique_ptr<PlasmaWindows> plasma_;  // empty: the script lists and activates
 
+    // Activations through KWin's window runner on the bus, each numbered;
+    // only the latest one is made sure of when its answer comes.
+    struct RunnerCall;
+    bool activateThroughRunner(const std::string& uuid);
+    static void onRunnerDone(GObject* source, GAsyncResult* result, gpointer data);
+    bool runnerWorks_ = true;
+    std::uint64_t activations_ = 0;
+    std::unique_ptr<GCancellable, GObjectUnref> cancel_{g_cancellable_new()};
+
     std::set<std::string> reported_;  // keys said to be bound elsewhere
 
     // The script's waiting request for a command, and commands for it.

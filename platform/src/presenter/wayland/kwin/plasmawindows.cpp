@@ -196,6 +196,12 @@ bool PlasmaWindows::activate(const std::string& uuid) {
     return setState(uuid, kActive | kMinimized, kActive);
 }
 
+bool PlasmaWindows::isActive(const std::string& uuid) const {
+    const auto at =
+        std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->uuid == uuid; });
+    return at != windows_.end() && (*at)->window.activated && !(*at)->window.minimized;
+}
+
 bool PlasmaWindows::minimize(const std::string& uuid) {
     return setState(uuid, kMinimized, kMinimized);
 }

@@ -36,6 +36,8 @@ class PlasmaWindows {
 
     // False when KWin does not list the window (any more).
     bool activate(const std::string& uuid);
+    // Whether KWin has said that the window is active and not minimised.
+    bool isActive(const std::string& uuid) const;
     bool minimize(const std::string& uuid);
     bool restore(const std::string& uuid);
 
