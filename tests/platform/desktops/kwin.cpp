@@ -29,6 +29,10 @@ std::string readAll(const fs::path& path) {
 
 }  // namespace
 
+void PrintTo(KWin::WindowList list, std::ostream* out) {
+    *out << (list == KWin::WindowList::Granted ? "granted" : "refused");
+}
+
 std::unique_ptr<KWin> KWin::start(WindowList hkl) {
     std::unique_ptr<KWin> k(new KWin());
     if (!k->open("hkl-kwin", "wayland-hkl")) {

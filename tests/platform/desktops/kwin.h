@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,8 @@ class KWin : public desktoptest::Session {
     KWin() = default;
     int probes_ = 0;
 };
+
+// For the names and messages of tests that run both ways.
+void PrintTo(KWin::WindowList list, std::ostream* out);
 
 }  // namespace kwintest
