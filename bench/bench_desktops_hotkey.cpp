@@ -4,7 +4,8 @@
 //   (a) HKL with a profile of many entries, the target among many windows:
 //       the desktop's shortcut service (KWin's global shortcuts, the
 //       extension's accelerator) to HKL, HKL's hook and switch list, and the
-//       activation through the desktop backend (the KWin script, the
+//       activation through the desktop backend (KWin's window runner, or
+//       the KWin script where KWin refuses HKL its window list; the
 //       extension);
 //   (b) the floor, handled inside the compositor alone: a KWin script's own
 //       shortcut that activates the window, an extension's own accelerator.

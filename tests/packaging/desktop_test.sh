@@ -37,6 +37,9 @@ PY
     expect_same "TryExec of $file" "$prefix/bin/hkl" "$try_exec"
     [ -x "$exec" ] || fail "the command $exec of $file does not run"
     grep -qx 'Icon=hkl' "$file" || fail "$file does not name the icon hkl"
+    # KWin's window list goes to the program its Exec names (a link KWin follows).
+    grep -qx 'X-KDE-Wayland-Interfaces=org_kde_plasma_window_management' "$file" ||
+        fail "$file does not ask KWin for its window list"
     [ -f "$prefix/share/icons/hicolor/32x32/apps/hkl.png" ] || fail "the icon hkl is not installed"
 }
 

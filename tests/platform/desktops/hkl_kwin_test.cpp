@@ -21,10 +21,15 @@ using namespace std::chrono_literals;
 using desktoptest::keysLogged;
 using desktoptest::readFile;
 
+using WindowList = kwintest::KWin::WindowList;
+
 class HklOnKWin : public ::testing::Test {
   protected:
+    // Granted, as the installed desktop file grants it.
+    virtual WindowList windowList() const { return WindowList::Granted; }
+
     void SetUp() override {
-        kwin_ = kwintest::KWin::start();
+        kwin_ = kwintest::KWin::start(windowList());
         ASSERT_TRUE(kwin_) << "no headless KWin";
         hkl_.emplace(*kwin_);
     }
@@ -83,6 +88,26 @@ class HklOnKWin : public ::testing::Test {
     std::optional<desktoptest::HklProgram> hkl_;
 };
 
+// Both routes to KWin's windows: its list over Wayland, granted by a desktop
+// file, and our script when KWin refuses us the list.
+class HklOnKWinEitherWay : public HklOnKWin, public ::testing::WithParamInterface<WindowList> {
+  protected:
+    WindowList windowList() const override { return GetParam(); }
+    // The script is loaded only when KWin refused the list.
+    bool scriptExpected() const { return GetParam() == WindowList::Refused; }
+
+    bool isActive(pid_t pid) {
+        auto a = kwin_->active();
+        return a && a->value("pid", 0) == pid;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, HklOnKWinEitherWay,
+                         ::testing::Values(WindowList::Granted, WindowList::Refused),
+                         [](const ::testing::TestParamInfo<WindowList>& param) {
+                             return param.param == WindowList::Granted ? "KWinsList" : "OurScript";
+                         });
+
 TEST_F(HklOnKWin, TheMainWindowIsListedActiveAndShowsWhatTheHeadlessDesktopShows) {
     makeFolder();
     pid_t hkl = startHkl();
@@ -109,13 +134,14 @@ TEST_F(HklOnKWin, TheMainWindowIsListedActiveAndShowsWhatTheHeadlessDesktopShows
     }
 }
 
-TEST_F(HklOnKWin, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
+TEST_P(HklOnKWinEitherWay, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
     makeFolder();
     // A window that was there before HKL.
     kwin_->spawn({KEYLOG_PATH, "Logger"});
     ASSERT_TRUE(becomesActive("keylog", "Logger"));
     pid_t hkl = startHkl();
     ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    EXPECT_EQ(scriptLoaded(), scriptExpected());
 
     ASSERT_TRUE(kwin_->type({"ctrl+shift+g"}));
     ASSERT_TRUE(becomesActive("keylog", "Gamma", 10s)) << "Ctrl+Shift+G did not start Gamma";
@@ -170,12 +196,12 @@ TEST_F(HklOnKWin, KeysItDoesNotTakeReachTheFocusedProgramAndAnEntrysKeyDoesNot) 
     EXPECT_EQ(keys, "ctrl+shift+F1\nctrl+c\nx\ny\n");
 }
 
-TEST_F(HklOnKWin, ItsEndLeavesNoShortcutOrScriptBehindAndAfterAKillTheNextStartTakesOver) {
+TEST_P(HklOnKWinEitherWay, ItsEndLeavesNoShortcutOrScriptBehindAndAfterAKillTheNextStartTakesOver) {
     makeFolder();
     pid_t killed = startHkl();
     ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     EXPECT_TRUE(componentRegistered());
-    EXPECT_TRUE(scriptLoaded());
+    EXPECT_EQ(scriptLoaded(), scriptExpected());
     ::kill(killed, SIGKILL);
     ASSERT_TRUE(kwin_->waitExit(killed, 2s));
     ASSERT_TRUE(kwin_->waitUntil([&] { return !kwin_->window("hkl", "Quintelbarrow"); }));
@@ -264,7 +290,7 @@ TEST_F(HklOnKWin, WithKeysEntriesOnlyTheEntriesKeysAreShortcutsAndTheOthersReach
     EXPECT_EQ(keys, "ctrl+shift+q\n");
 }
 
-TEST_F(HklOnKWin, ASecondOneGetsItsOneMessageAndEndsWithZeroTheFirstKeepingItsKeysAndScript) {
+TEST_P(HklOnKWinEitherWay, ASecondOneGetsItsOneMessageAndEndsWithZeroTheFirstKeepingItsKeysAndScript) {
     makeFolder();
     kwin_->spawn({KEYLOG_PATH, "Logger"});
     ASSERT_TRUE(becomesActive("keylog", "Logger"));
@@ -275,12 +301,53 @@ TEST_F(HklOnKWin, ASecondOneGetsItsOneMessageAndEndsWithZeroTheFirstKeepingItsKe
     ASSERT_TRUE(kwin_->type({"Return"}));
     EXPECT_EQ(kwin_->waitExit(second, 5s), std::optional<int>(0)) << hkl_->said();
     EXPECT_FALSE(kwin_->waitExit(first, 0ms));
-    EXPECT_TRUE(scriptLoaded()) << "the second one unloaded the first one's script";
-    // The first still switches through its script and holds the keys.
+    EXPECT_EQ(scriptLoaded(), scriptExpected()) << "the second one loaded or unloaded a script";
+    // The first still switches as before and holds the keys.
     ASSERT_TRUE(kwin_->type({"ctrl+shift+k"}));
     ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << listed();
     ASSERT_TRUE(kwin_->type({"ctrl+shift+l"}));
     EXPECT_TRUE(becomesActive("keylog", "Logger")) << listed();
+}
+
+TEST_P(HklOnKWinEitherWay, WithAgainNextAKeyGoesThroughItsWindowsInTheOrderTheyWereOpened) {
+    makeFolder();
+    // Three windows of Logger's entry, each one up before the next, so that
+    // the latest is on top when HKL starts.
+    std::vector<pid_t> loggers;
+    for (int i = 0; i < 3; ++i) {
+        loggers.push_back(kwin_->spawn({KEYLOG_PATH, "Logger"}));
+        ASSERT_TRUE(kwin_->waitUntil([&] { return isActive(loggers.back()); }, 5s)) << listed();
+    }
+    startHkl({}, {"--again=next"});
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    EXPECT_EQ(scriptLoaded(), scriptExpected());
+    // The first opened first, then on in that order and round again.
+    for (pid_t expected : {loggers[0], loggers[1], loggers[2], loggers[0]}) {
+        ASSERT_TRUE(kwin_->type({"ctrl+shift+l"}));
+        ASSERT_TRUE(kwin_->waitUntil([&] { return isActive(expected); }, 5s))
+            << "not the logger " << expected << "; " << listed();
+    }
+}
+
+TEST_P(HklOnKWinEitherWay, WithAgainMinimiseTheKeyHidesItsActiveWindowAndThenBringsItBack) {
+    makeFolder();
+    const pid_t logger = kwin_->spawn({KEYLOG_PATH, "Logger"});
+    ASSERT_TRUE(becomesActive("keylog", "Logger"));
+    startHkl({}, {"--again=minimise"});
+    ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    EXPECT_EQ(scriptLoaded(), scriptExpected());
+    auto minimized = [&] {
+        auto w = kwin_->window("keylog", "Logger");
+        return w && w->value("minimized", false);
+    };
+    ASSERT_TRUE(kwin_->type({"ctrl+shift+l"}));
+    ASSERT_TRUE(kwin_->waitUntil([&] { return isActive(logger); }, 5s)) << listed();
+    ASSERT_TRUE(kwin_->type({"ctrl+shift+l"}));
+    EXPECT_TRUE(kwin_->waitUntil(minimized, 5s)) << "not minimised; " << listed();
+    EXPECT_FALSE(isActive(logger));
+    ASSERT_TRUE(kwin_->type({"ctrl+shift+l"}));
+    EXPECT_TRUE(kwin_->waitUntil([&] { return isActive(logger) && !minimized(); }, 5s))
+        << "not back; " << listed();
 }
 
 TEST_F(HklOnKWin, ForcedToTheWlrootsBackendItSaysSwitchingNeedsADesktopBackend) {

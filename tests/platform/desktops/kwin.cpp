@@ -29,7 +29,11 @@ std::string readAll(const fs::path& path) {
 
 }  // namespace
 
-std::unique_ptr<KWin> KWin::start() {
+void PrintTo(KWin::WindowList list, std::ostream* out) {
+    *out << (list == KWin::WindowList::Granted ? "granted" : "refused");
+}
+
+std::unique_ptr<KWin> KWin::start(WindowList hkl) {
     std::unique_ptr<KWin> k(new KWin());
     if (!k->open("hkl-kwin", "wayland-hkl")) {
         return nullptr;
@@ -42,19 +46,31 @@ std::unique_ptr<KWin> KWin::start() {
         std::fprintf(stderr, "kwin: no /usr/bin/kwin_wayland\n");
         return nullptr;
     }
-    // Screenshots for the test itself: KWin gives them to a program that a
-    // desktop file names with the interface.
+    // What KWin lets each client use: screenshots and fake input for this
+    // program (the benchmark types from it), fake input for kwinfakekeys,
+    // and the window list for HKL when granted. Written before KWin starts,
+    // which reads them as a client connects.
     const fs::path applications = k->dataHome() / "applications";
     fs::create_directories(applications);
-    std::ofstream(applications / "hkltest-capture.desktop")
-        << "[Desktop Entry]\nType=Application\nName=HKL test\nExec="
-        << fs::read_symlink("/proc/self/exe").string()
-        << "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n";
-    // Fake input (the test's keys) for every client.
-    k->compositor_ =
-        k->spawn({binary.string(), "--virtual", "--width", "1024", "--height", "768", "--no-lockscreen",
-                  "--socket", "wayland-hkl"},
-                 {"QT_QPA_PLATFORM=offscreen", "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"}, k->root_ / "kwin.log");
+    auto grant = [&](const std::string& file, const fs::path& exec, const std::string& lines) {
+        std::ofstream(applications / file)
+            << "[Desktop Entry]\nType=Application\nName=" << file << "\nExec=" << exec.string() << "\n"
+            << lines;
+    };
+    grant("hkltest-capture.desktop", fs::read_symlink("/proc/self/exe"),
+          "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n"
+          "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
+    grant("hkltest-fakekeys.desktop", fs::weakly_canonical(FAKEKEYS_PATH),
+          "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
+    if (hkl == WindowList::Granted) {
+        fs::create_directories(k->root_ / "bin");
+        fs::create_symlink("../program/HKL", k->root_ / "bin" / "hkl");
+        grant("hkl.desktop", k->root_ / "bin" / "hkl",
+              "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management\n");
+    }
+    k->compositor_ = k->spawn({binary.string(), "--virtual", "--width", "1024", "--height", "768",
+                               "--no-lockscreen", "--socket", "wayland-hkl"},
+                              {"QT_QPA_PLATFORM=offscreen"}, k->root_ / "kwin.log");
     bool up = k->waitUntil(
         [&] { return fs::exists(k->runtime_ / "wayland-hkl") && k->hasOwner("org.kde.kglobalaccel"); }, 10s);
     if (!up) {
@@ -74,7 +90,8 @@ std::vector<nlohmann::json> KWin::windows() {
                           << marker
                           << "' + JSON.stringify(workspace.clientList().map(function (c) {\n"
                              "  return {caption: String(c.caption), resourceClass: String(c.resourceClass),\n"
-                             "          pid: c.pid, active: c === a, id: String(c.internalId)};\n"
+                             "          pid: c.pid, active: c === a, minimized: Boolean(c.minimized),\n"
+                             "          id: String(c.internalId)};\n"
                              "})));\n";
     std::vector<nlohmann::json> out;
     GVariant* id = call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript",

@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,17 @@ using namespace std::chrono_literals;
 
 class KWin : public desktoptest::Session {
   public:
+    // Whether KWin gives HKL its window list over Wayland: a desktop file
+    // naming the program as installed, PREFIX/bin/hkl (a link here to the
+    // program folder's HKL), grants it; KWin checks what every client asks
+    // for (the test's keys and screenshots are granted the same way).
+    enum class WindowList { Granted, Refused };
+
     // Empty, with the reason on standard error, when KWin does not come up.
-    static std::unique_ptr<KWin> start();
+    static std::unique_ptr<KWin> start(WindowList hkl = WindowList::Granted);
 
     // KWin's windows in its order, each with caption, resourceClass, pid,
-    // active and id, as a script of the test's own lists them.
+    // active, minimized and id, as a script of the test's own lists them.
     std::vector<nlohmann::json> windows();
     std::optional<nlohmann::json> window(const std::string& resourceClass, const std::string& title);
     std::optional<nlohmann::json> active();
@@ -41,5 +48,8 @@ class KWin : public desktoptest::Session {
     KWin() = default;
     int probes_ = 0;
 };
+
+// For the names and messages of tests that run both ways.
+void PrintTo(KWin::WindowList list, std::ostream* out);
 
 }  // namespace kwintest

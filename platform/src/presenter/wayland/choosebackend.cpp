@@ -34,7 +34,7 @@ std::unique_ptr<SwayIpc> swayIpc() {
     return sock != nullptr && *sock != '\0' ? SwayIpc::connect(sock) : nullptr;
 }
 
-std::unique_ptr<DesktopBackend> kwin() {
+std::unique_ptr<DesktopBackend> kwin(Connection& connection) {
     auto bus = BusContext::connect();
     if (!bus || bus->ownerOf(KWinBackend::kKWinService).empty()) {
         return nullptr;
@@ -42,7 +42,7 @@ std::unique_ptr<DesktopBackend> kwin() {
     if (!bus->ownerOf(KWinBackend::kOurName).empty()) {
         return nullptr;  // another program of ours holds the desktop: it refuses us its keys
     }
-    auto backend = KWinBackend::start(std::move(bus), kAppId);
+    auto backend = KWinBackend::start(std::move(bus), kAppId, connection.display());
     if (!backend) {
         std::fprintf(stderr,
                      "pm: KWin is on the session bus but did not take our script: "
@@ -64,7 +64,7 @@ std::unique_ptr<DesktopBackend> chooseBackend(Connection& connection) {
         return std::make_unique<NoBackend>();
     }
     if (name == "kwin" || name == "gnome") {
-        if (auto backend = name == "kwin" ? kwin() : gnome()) {
+        if (auto backend = name == "kwin" ? kwin(connection) : gnome()) {
             return backend;
         }
     } else if (!name.empty() && name != "wlroots") {
@@ -77,7 +77,7 @@ std::unique_ptr<DesktopBackend> chooseBackend(Connection& connection) {
         if (ipc || connection.offersForeignToplevels()) {
             return std::make_unique<WlrootsBackend>(connection, std::move(ipc));
         }
-        if (auto backend = kwin()) {
+        if (auto backend = kwin(connection)) {
             return backend;
         }
         if (auto backend = gnome()) {

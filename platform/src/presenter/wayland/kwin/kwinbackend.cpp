@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "presenter/wayland/kwin/kwinscript.h"  // generated
@@ -17,6 +18,11 @@ namespace pm::presenter::wayland {
 namespace {
 
 constexpr const char* kObjectPath = "/org/pmlinux/KWinDesktop";
+
+// KWin's window runner (its windows in the desktop's search), whose match
+// for activating a window is "0_" and the window's uuid.
+constexpr const char* kRunnerPath = "/WindowsRunner";
+constexpr const char* kRunnerInterface = "org.kde.krunner1";
 
 const char* const kIntrospection =
     "<node>"
@@ -28,23 +34,36 @@ const char* const kIntrospection =
 
 }  // namespace
 
-std::unique_ptr<KWinBackend> KWinBackend::start(std::unique_ptr<BusContext> bus, std::string component) {
+std::unique_ptr<KWinBackend> KWinBackend::start(std::unique_ptr<BusContext> bus, std::string component,
+                                                wl_display* display) {
     if (!bus) {
         return nullptr;
     }
     std::unique_ptr<KWinBackend> b(new KWinBackend(std::move(bus), std::move(component)));
     b->kwinOwner_ = b->bus_->ownerOf(kKWinService);
-    if (b->kwinOwner_.empty() || !b->exportObject() || !b->loadScript()) {
+    if (b->kwinOwner_.empty() || !b->exportObject()) {
         return nullptr;
     }
-    return b;
+    if (display != nullptr) {
+        KWinBackend* self = b.get();
+        b->plasma_ =
+            PlasmaWindows::bind(display, [self](PlasmaWindows::List list) { self->onList(std::move(list)); });
+    }
+    if (b->plasma_) {
+        // A script left by a run of ours that was killed would list to no one.
+        b->unloadScript();
+        return b;
+    }
+    return b->loadScript() ? std::move(b) : nullptr;
 }
 
 KWinBackend::KWinBackend(std::unique_ptr<BusContext> bus, std::string component)
     : bus_(std::move(bus)), shortcuts_(*bus_, std::move(component)) {}
 
 KWinBackend::~KWinBackend() {
+    g_cancellable_cancel(cancel_.get());
     shortcuts_.unbind();
+    plasma_.reset();
     unloadScript();
     if (waiting_ != nullptr) {
         g_dbus_method_invocation_return_value(waiting_, g_variant_new("(s)", ""));
@@ -138,6 +157,13 @@ void KWinBackend::onMethodCall(GDBusConnection*, const gchar* sender, const gcha
                                                    "only KWin's script of ours may call this");
         return;
     }
+    if (self->plasma_) {
+        // KWin lists to us itself: a script of a killed run of ours, not yet
+        // unloaded, is told nothing and given nothing to do.
+        g_dbus_method_invocation_return_value(
+            invocation, g_strcmp0(method, "Next") == 0 ? g_variant_new("(s)", "") : nullptr);
+        return;
+    }
     if (g_strcmp0(method, "Windows") == 0) {
         const gchar* list = nullptr;
         g_variant_get(parameters, "(&s)", &list);
@@ -173,6 +199,10 @@ void KWinBackend::onWindows(const std::string& json) {
     windows_.update(std::move(windows), listener_);
 }
 
+void KWinBackend::onList(PlasmaWindows::List list) {
+    windows_.update(std::move(list), listener_);
+}
+
 void KWinBackend::onNext(GDBusMethodInvocation* invocation) {
     if (waiting_ != nullptr) {
         // The script renews its request before D-Bus ends the old one.
@@ -187,9 +217,68 @@ bool KWinBackend::command(const char* what, std::uint64_t id) {
     if (kwinId.empty()) {
         return false;
     }
+    if (plasma_) {
+        const std::string_view w = what;
+        ++activations_;  // a later command supersedes a runner call still out
+        if (w == "activate" && runnerWorks_) {
+            return activateThroughRunner(kwinId);
+        }
+        return w == "activate"   ? plasma_->activate(kwinId)
+               : w == "minimize" ? plasma_->minimize(kwinId)
+                                 : plasma_->restore(kwinId);
+    }
     commands_.push_back(nlohmann::json{{"what", what}, {"id", kwinId}}.dump());
     sendCommands();
     return true;
+}
+
+struct KWinBackend::RunnerCall {
+    KWinBackend* self;
+    std::string uuid;
+    std::uint64_t number;
+};
+
+bool KWinBackend::activateThroughRunner(const std::string& uuid) {
+    // KWin composites a frame before it sends out what a Wayland request
+    // changed, and sends what a call on the bus changed before that: the
+    // window gets the keyboard about 2 ms sooner this way than by set_state.
+    const std::string match = "0_" + uuid;
+    auto* call = new RunnerCall{this, uuid, activations_};
+    {
+        ContextScope scope(bus_->context());  // the answer is handled on our context
+        g_dbus_connection_call(bus_->bus(), kKWinService, kRunnerPath, kRunnerInterface, "Run",
+                               g_variant_new("(ss)", match.c_str(), ""), nullptr,
+                               G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, cancel_.get(),
+                               &KWinBackend::onRunnerDone, call);
+    }
+    g_dbus_connection_flush(bus_->bus(), nullptr, nullptr, nullptr);
+    return true;
+}
+
+void KWinBackend::onRunnerDone(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<RunnerCall> call(static_cast<RunnerCall*>(data));
+    GError* error = nullptr;
+    if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error)) {
+        g_variant_unref(reply);
+    }
+    const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const bool failed = error != nullptr;
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    if (cancelled) {
+        return;  // the backend is going
+    }
+    KWinBackend* self = call->self;
+    if (failed) {
+        self->runnerWorks_ = false;  // no runner in this KWin: set_state from now on
+    }
+    // Made sure of through the window list: a runner that did not know the
+    // match leaves the window as it was. Harmless when the news that it is
+    // active is only on its way.
+    if (call->number == self->activations_ && self->plasma_ && !self->plasma_->isActive(call->uuid)) {
+        self->plasma_->activate(call->uuid);
+    }
 }
 
 void KWinBackend::sendCommands() {

@@ -1,9 +1,11 @@
-// The backend for KDE Plasma's KWin (5.27 and later). Windows: a script of
-// ours, loaded through KWin's scripting interface, lists KWin's windows to
-// us and activates the one we name; it calls an object we export under a
-// name we own on the session bus. Keys: global shortcuts of our component
-// in KDE's shortcut service. The script is unloaded and the shortcuts are
-// removed when the backend goes.
+// The backend for KDE Plasma's KWin (5.27 and later). Windows: KWin's own
+// list over Wayland when KWin grants it to us, straight from the compositor
+// with no one in between; otherwise a script of ours, loaded through KWin's
+// scripting interface, lists KWin's windows to us and activates the one we
+// name, calling an object we export on the session bus. Either way we own
+// our name there, which keeps a second program of ours off the desktop.
+// Keys: global shortcuts of our component in KDE's shortcut service. The
+// script is unloaded and the shortcuts are removed when the backend goes.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "presenter/wayland/backend.h"
 #include "presenter/wayland/buscontext.h"
 #include "presenter/wayland/kwin/globalshortcuts.h"
+#include "presenter/wayland/kwin/plasmawindows.h"
 #include "presenter/wayland/windowdiff.h"
 
 namespace pm::presenter::wayland {
@@ -25,8 +28,10 @@ class KWinBackend : public DesktopBackend {
     static constexpr const char* kOurName = "org.pmlinux.KWinDesktop";
     static constexpr const char* kPluginName = "pmlinux-hkl";
 
-    // Empty when KWin is not on the session bus or refuses the script.
-    static std::unique_ptr<KWinBackend> start(std::unique_ptr<BusContext> bus, std::string component);
+    // Empty when KWin is not on the session bus, or refuses the script where
+    // it does not grant us its window list on the display.
+    static std::unique_ptr<KWinBackend> start(std::unique_ptr<BusContext> bus, std::string component,
+                                              wl_display* display);
     ~KWinBackend() override;
 
     void setListener(Listener listener) override { listener_ = std::move(listener); }
@@ -43,6 +48,7 @@ class KWinBackend : public DesktopBackend {
   private:
     KWinBackend(std::unique_ptr<BusContext> bus, std::string component);
     bool exportObject();
+    void onList(PlasmaWindows::List list);
     bool loadScript();
     void unloadScript();
     void onWindows(const std::string& json);
@@ -63,6 +69,16 @@ class KWinBackend : public DesktopBackend {
     bool scriptLoaded_ = false;
 
     WindowDiff windows_;
+    std::unique_ptr<PlasmaWindows> plasma_;  // empty: the script lists and activates
+
+    // Activations through KWin's window runner on the bus, each numbered;
+    // only the latest one is made sure of when its answer comes.
+    struct RunnerCall;
+    bool activateThroughRunner(const std::string& uuid);
+    static void onRunnerDone(GObject* source, GAsyncResult* result, gpointer data);
+    bool runnerWorks_ = true;
+    std::uint64_t activations_ = 0;
+    std::unique_ptr<GCancellable, GObjectUnref> cancel_{g_cancellable_new()};
 
     std::set<std::string> reported_;  // keys said to be bound elsewhere
 
