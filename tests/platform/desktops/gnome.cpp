@@ -22,21 +22,28 @@ std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExte
         std::fprintf(stderr, "gnome: no system bus of its own\n");
         return nullptr;
     }
-    if (withExtension) {
+    if (withExtension || more) {
         const fs::path extensions = g->dataHome() / "gnome-shell" / "extensions";
         fs::create_directories(extensions);
-        fs::copy(fs::path(GNOME_EXTENSIONS_DIR) / GNOME_EXTENSION_UUID, extensions / GNOME_EXTENSION_UUID,
-                 fs::copy_options::recursive);
-        std::string enabled = "['" GNOME_EXTENSION_UUID "'";
+        std::vector<std::string> uuids;
+        if (withExtension) {
+            fs::copy(fs::path(GNOME_EXTENSIONS_DIR) / GNOME_EXTENSION_UUID, extensions / GNOME_EXTENSION_UUID,
+                     fs::copy_options::recursive);
+            uuids.push_back(GNOME_EXTENSION_UUID);
+        }
         if (more) {
             for (const std::string& uuid : more(extensions)) {
-                enabled += ", '" + uuid + "'";
+                uuids.push_back(uuid);
             }
+        }
+        std::string enabled = "[";
+        for (const std::string& uuid : uuids) {
+            enabled += (enabled.size() > 1 ? ", '" : "'") + uuid + "'";
         }
         enabled += "]";
         if (g->run({"gsettings", "set", "org.gnome.shell", "enabled-extensions", enabled}).status != 0 ||
             g->run({"gsettings", "set", "org.gnome.shell", "disable-user-extensions", "false"}).status != 0) {
-            std::fprintf(stderr, "gnome: gsettings could not enable the extension\n");
+            std::fprintf(stderr, "gnome: gsettings could not enable the extensions\n");
             return nullptr;
         }
     }

@@ -27,7 +27,7 @@ class GnomeShell : public desktoptest::Session {
     // Empty, with the reason on standard error, when the shell does not
     // come up (or, with the extension, the extension does not).
     // More extensions of the caller's own are written into the folder
-    // given, and enabled by the uuids returned.
+    // given, and enabled by the uuids returned, with HKL's or without.
     using MoreExtensions = std::function<std::vector<std::string>(const std::filesystem::path&)>;
     static std::unique_ptr<GnomeShell> start(bool withExtension, const MoreExtensions& more = {});
     ~GnomeShell() override;
