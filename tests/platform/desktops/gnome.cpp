@@ -79,8 +79,13 @@ std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExte
         return nullptr;
     }
     g_variant_unref(started);
-    // A new injector session loses its first key: F24, which nobody binds,
-    // absorbs that before any key a test checks.
+    // Mutter makes the session's virtual keyboard at its first key press
+    // (not at Start, nor at a release) and sends that press on before the
+    // rest of the shell knows the new device, which drops it: the first
+    // press of each session is lost, however long one waits after Start.
+    // Nothing on the bus says when the device is there, and only a press
+    // makes it, so F24, which nobody binds, makes it before any key a test
+    // checks. It is the injector's start: a user's keyboard is there already.
     g->key(XKB_KEY_F24, true);
     g->key(XKB_KEY_F24, false);
     return g;
