@@ -10,7 +10,8 @@ namespace gnometest {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExtensions& more) {
+std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExtensions& more,
+                                              const Settings& settings) {
     std::unique_ptr<GnomeShell> g(new GnomeShell());
     if (!g->open("hkl-gnome", "wayland-hkl")) {
         return nullptr;
@@ -47,6 +48,15 @@ std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExte
             return nullptr;
         }
     }
+    for (const std::vector<std::string>& setting : settings) {
+        std::vector<std::string> argv{"gsettings", "set"};
+        argv.insert(argv.end(), setting.begin(), setting.end());
+        if (g->run(argv).status != 0) {
+            std::fprintf(stderr, "gnome: gsettings could not set %s\n",
+                         setting.size() > 1 ? setting[1].c_str() : "");
+            return nullptr;
+        }
+    }
     g->compositor_ = g->spawn({"gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
                                "1024x768", "--wayland-display", "wayland-hkl"},
                               {}, g->root_ / "shell.log");
@@ -62,8 +72,16 @@ std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExte
         return nullptr;
     }
     // Keys from one connection: the remote-desktop session ends with it.
-    GVariant* created = g->call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
-                                "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
+    // A shell still busy starting (on a loaded machine) may not answer in
+    // one call's time: asked again until it does.
+    GVariant* created = nullptr;
+    g->waitUntil(
+        [&] {
+            created = g->call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                              "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
+            return created != nullptr;
+        },
+        15s);
     if (created == nullptr) {
         std::fprintf(stderr, "gnome: no remote-desktop session\n");
         return nullptr;
@@ -116,7 +134,8 @@ std::vector<Window> GnomeShell::windows() {
     gboolean focused = FALSE;
     gboolean minimized = FALSE;
     while (g_variant_iter_next(iter, "(t&s&subb)", &id, &title, &wmClass, &pid, &focused, &minimized)) {
-        out.push_back(Window{id, title, wmClass, static_cast<int>(pid), focused != FALSE});
+        out.push_back(
+            Window{id, title, wmClass, static_cast<int>(pid), focused != FALSE, minimized != FALSE});
     }
     g_variant_iter_free(iter);
     g_variant_unref(reply);
@@ -139,6 +158,16 @@ std::optional<Window> GnomeShell::focused() {
         }
     }
     return std::nullopt;
+}
+
+bool GnomeShell::activate(std::uint64_t id) {
+    GVariant* r = call("org.pmlinux.HklShell", "/org/pmlinux/HklShell", "org.pmlinux.HklShell", "Activate",
+                       g_variant_new("(tu)", static_cast<guint64>(id), 0u));
+    if (r == nullptr) {
+        return false;
+    }
+    g_variant_unref(r);
+    return true;
 }
 
 bool GnomeShell::key(std::uint32_t keysym, bool pressed) {

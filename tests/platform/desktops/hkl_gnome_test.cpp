@@ -21,8 +21,9 @@ using desktoptest::readFile;
 
 class HklOnGnome : public ::testing::Test {
   protected:
-    void startShell(bool withExtension, const gnometest::GnomeShell::MoreExtensions& more = {}) {
-        shell_ = gnometest::GnomeShell::start(withExtension, more);
+    void startShell(bool withExtension, const gnometest::GnomeShell::MoreExtensions& more = {},
+                    const gnometest::GnomeShell::Settings& settings = {}) {
+        shell_ = gnometest::GnomeShell::start(withExtension, more, settings);
         ASSERT_TRUE(shell_) << "no headless GNOME Shell";
         hkl_.emplace(*shell_);
         hkl_->makeFolder();
@@ -248,9 +249,11 @@ TEST_F(HklOnGnome, StartedFromTheShellItComesUpInFrontOfTheFocusedWindowAndPasse
 
 TEST_F(HklOnGnome, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
     ASSERT_NO_FATAL_FAILURE(startShell(true));
-    // A window that was there before HKL.
+    // A window that was there before HKL, with the focus.
     shell_->spawn({KEYLOG_PATH, "Logger"});
     ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("keylog", "Logger").has_value(); }));
+    ASSERT_TRUE(shell_->activate(shell_->window("keylog", "Logger")->id));
+    ASSERT_TRUE(becomesFocused("keylog", "Logger")) << listed();
     pid_t hkl = hkl_->start();
     // Its window comes up in front by itself, with no key pressed first.
     ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("hkl", "Quintelbarrow").has_value(); }))
@@ -314,6 +317,36 @@ TEST_F(HklOnGnome, KeysItDoesNotTakeReachTheFocusedProgramAndItsEndGivesItsKeysB
     ASSERT_TRUE(shell_->type({"ctrl+shift+q"}));
     EXPECT_TRUE(shell_->waitUntil([&] { return keysLogged(readFile(log)).ends_with("ctrl+shift+q\n"); }))
         << readFile(log);
+}
+
+TEST_F(HklOnGnome, AKeyAnotherShellBindingHoldsIsNamedOnceStaysTheShellsAndTheOthersStillWork) {
+    // The user has put GNOME's own Minimize on Ctrl+Shift+X: the shell
+    // refuses that key to anyone else.
+    ASSERT_NO_FATAL_FAILURE(
+        startShell(true, {}, {{"org.gnome.desktop.wm.keybindings", "minimize", "['<Control><Shift>x']"}}));
+    pid_t hkl = hkl_->start();
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    const std::string line = "pm: GNOME Shell keeps these keys for another use: Ctrl+Shift+x\n";
+    ASSERT_TRUE(shell_->waitUntil([&] { return hkl_->said().find(line) != std::string::npos; }))
+        << hkl_->said();
+    const std::string said = hkl_->said();
+    EXPECT_EQ(said.find("keeps these keys", said.find(line) + line.size()), std::string::npos)
+        << "said more than once: " << said;
+
+    // The others are HKL's: Ctrl+Shift+G starts Gamma.
+    ASSERT_TRUE(shell_->type({"ctrl+shift+g"}));
+    ASSERT_TRUE(becomesFocused("keylog", "Gamma", 10s)) << "Ctrl+Shift+G did not start Gamma; " << listed();
+    // Ctrl+Shift+X stays the shell's: it minimizes Gamma, and HKL shows no
+    // notice for a key it does not have.
+    ASSERT_TRUE(shell_->type({"ctrl+shift+x"}));
+    EXPECT_TRUE(shell_->waitUntil([&] {
+        auto gamma = shell_->window("keylog", "Gamma");
+        return gamma && gamma->minimized;
+    })) << listed();
+    EXPECT_FALSE(
+        shell_->waitUntil([&] { return shell_->window("hkl", "Quintelbarrow - Notice").has_value(); }, 500ms))
+        << listed();
+    EXPECT_FALSE(shell_->waitExit(hkl, 0ms)) << "HKL ended: " << hkl_->said();
 }
 
 TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceOnStandardErrorAndAsANoticeTheCommandThatEnablesIt) {
