@@ -379,6 +379,40 @@ TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceOnStandardErrorAndAsANoti
     EXPECT_EQ(seen.find(call, seen.find(call) + 1), std::string::npos) << "noticed more than once: " << seen;
 }
 
+// HKL's extension installed but not enabled, as after a package's install.
+std::vector<std::string> extensionInstalledOnly(const fs::path& extensions) {
+    fs::copy(fs::path(GNOME_EXTENSIONS_DIR) / GNOME_EXTENSION_UUID, extensions / GNOME_EXTENSION_UUID,
+             fs::copy_options::recursive);
+    return {};
+}
+
+TEST_F(HklOnGnome, TheExtensionEnabledWhileItRunsIsTakenUpWithoutARestart) {
+    ASSERT_NO_FATAL_FAILURE(startShell(false, extensionInstalledOnly));
+    const fs::path log = shell_->root() / "keys.log";
+    shell_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+    pid_t hkl = hkl_->start();
+    const std::string command = "gnome-extensions enable " GNOME_EXTENSION_UUID;
+    ASSERT_TRUE(shell_->waitUntil([&] { return hkl_->said().find(command) != std::string::npos; }, 10s))
+        << hkl_->said();
+    // The command the program named, as the user would type it.
+    ASSERT_EQ(shell_->run({"gnome-extensions", "enable", GNOME_EXTENSION_UUID}).status, 0);
+    ASSERT_TRUE(shell_->waitUntil([&] { return shell_->hasOwner("org.pmlinux.HklShell"); }, 10s));
+    ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("keylog", "Logger").has_value(); }));
+    ASSERT_TRUE(shell_->activate(shell_->window("keylog", "Logger")->id));
+    ASSERT_TRUE(becomesFocused("keylog", "Logger")) << listed();
+    // Its keys are bound now, and it switches to the windows the extension
+    // lists: Ctrl+Shift+A brings it forward, Ctrl+Shift+L back to the logger.
+    ASSERT_TRUE(shell_->type({"ctrl+shift+a"}));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow"))
+        << "Ctrl+Shift+A did not bring HKL forward; " << hkl_->said() << listed();
+    ASSERT_TRUE(shell_->type({"ctrl+shift+l"}));
+    EXPECT_TRUE(becomesFocused("keylog", "Logger")) << "Ctrl+Shift+L did not switch to Logger; " << listed();
+    // Neither key reached the logger: both were HKL's.
+    ASSERT_TRUE(shell_->type({"x"}));
+    EXPECT_TRUE(shell_->waitUntil([&] { return keysLogged(readFile(log)) == "x\n"; })) << readFile(log);
+    EXPECT_FALSE(shell_->waitExit(hkl, 0ms)) << "HKL ended: " << hkl_->said();
+}
+
 std::string gammaEnvironment(const fs::path& sessionRoot) {
     // Other tests' loggers may run beside it, each with a runtime folder of
     // its own.

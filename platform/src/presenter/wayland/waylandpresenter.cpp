@@ -91,6 +91,7 @@ WaylandPresenter::WaylandPresenter(std::unique_ptr<Connection> connection)
         .changed = [this](const ListedWindow& w) { onHostWindow(w); },
         .removed = [this](std::uint64_t id) { onHostRemoved(id); },
         .keyPressed = [this](const keys::HotCombination& c) { onHotKey(c); },
+        .bindingChanged = [this] { hookKeysChanged(hookKeys_); },
     });
     // The launcher that started us (the shell's app grid, a menu) passed a
     // token that lets our first window come up in front. It is ours alone:
