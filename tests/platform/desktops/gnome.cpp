@@ -10,7 +10,8 @@ namespace gnometest {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExtensions& more) {
+std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExtensions& more,
+                                              const Settings& settings) {
     std::unique_ptr<GnomeShell> g(new GnomeShell());
     if (!g->open("hkl-gnome", "wayland-hkl")) {
         return nullptr;
@@ -22,21 +23,37 @@ std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExte
         std::fprintf(stderr, "gnome: no system bus of its own\n");
         return nullptr;
     }
-    if (withExtension) {
+    if (withExtension || more) {
         const fs::path extensions = g->dataHome() / "gnome-shell" / "extensions";
         fs::create_directories(extensions);
-        fs::copy(fs::path(GNOME_EXTENSIONS_DIR) / GNOME_EXTENSION_UUID, extensions / GNOME_EXTENSION_UUID,
-                 fs::copy_options::recursive);
-        std::string enabled = "['" GNOME_EXTENSION_UUID "'";
+        std::vector<std::string> uuids;
+        if (withExtension) {
+            fs::copy(fs::path(GNOME_EXTENSIONS_DIR) / GNOME_EXTENSION_UUID, extensions / GNOME_EXTENSION_UUID,
+                     fs::copy_options::recursive);
+            uuids.push_back(GNOME_EXTENSION_UUID);
+        }
         if (more) {
             for (const std::string& uuid : more(extensions)) {
-                enabled += ", '" + uuid + "'";
+                uuids.push_back(uuid);
             }
+        }
+        std::string enabled = "[";
+        for (const std::string& uuid : uuids) {
+            enabled += (enabled.size() > 1 ? ", '" : "'") + uuid + "'";
         }
         enabled += "]";
         if (g->run({"gsettings", "set", "org.gnome.shell", "enabled-extensions", enabled}).status != 0 ||
             g->run({"gsettings", "set", "org.gnome.shell", "disable-user-extensions", "false"}).status != 0) {
-            std::fprintf(stderr, "gnome: gsettings could not enable the extension\n");
+            std::fprintf(stderr, "gnome: gsettings could not enable the extensions\n");
+            return nullptr;
+        }
+    }
+    for (const std::vector<std::string>& setting : settings) {
+        std::vector<std::string> argv{"gsettings", "set"};
+        argv.insert(argv.end(), setting.begin(), setting.end());
+        if (g->run(argv).status != 0) {
+            std::fprintf(stderr, "gnome: gsettings could not set %s\n",
+                         setting.size() > 1 ? setting[1].c_str() : "");
             return nullptr;
         }
     }
@@ -55,8 +72,16 @@ std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExte
         return nullptr;
     }
     // Keys from one connection: the remote-desktop session ends with it.
-    GVariant* created = g->call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
-                                "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
+    // A shell still busy starting (on a loaded machine) may not answer in
+    // one call's time: asked again until it does.
+    GVariant* created = nullptr;
+    g->waitUntil(
+        [&] {
+            created = g->call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                              "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
+            return created != nullptr;
+        },
+        15s);
     if (created == nullptr) {
         std::fprintf(stderr, "gnome: no remote-desktop session\n");
         return nullptr;
@@ -72,8 +97,13 @@ std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExte
         return nullptr;
     }
     g_variant_unref(started);
-    // A new injector session loses its first key: F24, which nobody binds,
-    // absorbs that before any key a test checks.
+    // Mutter makes the session's virtual keyboard at its first key press
+    // (not at Start, nor at a release) and sends that press on before the
+    // rest of the shell knows the new device, which drops it: the first
+    // press of each session is lost, however long one waits after Start.
+    // Nothing on the bus says when the device is there, and only a press
+    // makes it, so F24, which nobody binds, makes it before any key a test
+    // checks. It is the injector's start: a user's keyboard is there already.
     g->key(XKB_KEY_F24, true);
     g->key(XKB_KEY_F24, false);
     return g;
@@ -104,7 +134,8 @@ std::vector<Window> GnomeShell::windows() {
     gboolean focused = FALSE;
     gboolean minimized = FALSE;
     while (g_variant_iter_next(iter, "(t&s&subb)", &id, &title, &wmClass, &pid, &focused, &minimized)) {
-        out.push_back(Window{id, title, wmClass, static_cast<int>(pid), focused != FALSE});
+        out.push_back(
+            Window{id, title, wmClass, static_cast<int>(pid), focused != FALSE, minimized != FALSE});
     }
     g_variant_iter_free(iter);
     g_variant_unref(reply);
@@ -127,6 +158,16 @@ std::optional<Window> GnomeShell::focused() {
         }
     }
     return std::nullopt;
+}
+
+bool GnomeShell::activate(std::uint64_t id) {
+    GVariant* r = call("org.pmlinux.HklShell", "/org/pmlinux/HklShell", "org.pmlinux.HklShell", "Activate",
+                       g_variant_new("(tu)", static_cast<guint64>(id), 0u));
+    if (r == nullptr) {
+        return false;
+    }
+    g_variant_unref(r);
+    return true;
 }
 
 bool GnomeShell::key(std::uint32_t keysym, bool pressed) {

@@ -20,6 +20,7 @@ struct Window {
     std::string wmClass;
     int pid = 0;
     bool focused = false;
+    bool minimized = false;
 };
 
 class GnomeShell : public desktoptest::Session {
@@ -27,15 +28,21 @@ class GnomeShell : public desktoptest::Session {
     // Empty, with the reason on standard error, when the shell does not
     // come up (or, with the extension, the extension does not).
     // More extensions of the caller's own are written into the folder
-    // given, and enabled by the uuids returned.
+    // given, and enabled by the uuids returned, with HKL's or without.
     using MoreExtensions = std::function<std::vector<std::string>(const std::filesystem::path&)>;
-    static std::unique_ptr<GnomeShell> start(bool withExtension, const MoreExtensions& more = {});
+    // Settings (schema, key, value) are set before the shell starts, as a
+    // user's own would be.
+    using Settings = std::vector<std::vector<std::string>>;
+    static std::unique_ptr<GnomeShell> start(bool withExtension, const MoreExtensions& more = {},
+                                             const Settings& settings = {});
     ~GnomeShell() override;
 
     // The shell's windows in its order, as HKL's extension lists them.
     std::vector<Window> windows();
     std::optional<Window> window(const std::string& wmClass, const std::string& title);
     std::optional<Window> focused();
+    // A window made active through HKL's extension, as a switch list would.
+    bool activate(std::uint64_t id);
     // Keys by xkb's names, with "ctrl+", "shift+", "alt+" held: "ctrl+shift+g".
     bool type(const std::vector<std::string>& keys);
 

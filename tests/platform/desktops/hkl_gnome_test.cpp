@@ -21,8 +21,9 @@ using desktoptest::readFile;
 
 class HklOnGnome : public ::testing::Test {
   protected:
-    void startShell(bool withExtension, const gnometest::GnomeShell::MoreExtensions& more = {}) {
-        shell_ = gnometest::GnomeShell::start(withExtension, more);
+    void startShell(bool withExtension, const gnometest::GnomeShell::MoreExtensions& more = {},
+                    const gnometest::GnomeShell::Settings& settings = {}) {
+        shell_ = gnometest::GnomeShell::start(withExtension, more, settings);
         ASSERT_TRUE(shell_) << "no headless GNOME Shell";
         hkl_.emplace(*shell_);
         hkl_->makeFolder();
@@ -93,6 +94,60 @@ function init() {
     return {"hkltest-shot@pmlinux.org"};
 }
 
+// A launcher of the shell's own (its app grid, a search result) asks the
+// shell for a startup id for the program it starts and passes it in the
+// environment: an extension of the test's own asks for one the same way.
+// It also says which window has the focus and focuses one, for the tests
+// that run without HKL's extension.
+std::vector<std::string> launcherExtension(const fs::path& extensions) {
+    const fs::path dir = extensions / "hkltest-launch@pmlinux.org";
+    fs::create_directories(dir);
+    std::ofstream(dir / "metadata.json")
+        << R"({"uuid": "hkltest-launch@pmlinux.org", "name": "test launch", )"
+           R"("description": "test", "shell-version": ["43", "44"]})";
+    std::ofstream(dir / "extension.js") << R"js(const {Gio} = imports.gi;
+const Main = imports.ui.main;
+const IFACE = `<node><interface name="org.pmlinux.HklTestLaunch">
+  <method name="StartupId"><arg type="s" direction="in" name="command"/>
+    <arg type="s" direction="out" name="id"/></method>
+  <method name="Focused"><arg type="s" direction="out" name="window"/></method>
+  <method name="Focus"><arg type="s" direction="in" name="title"/>
+    <arg type="b" direction="out" name="done"/></method>
+</interface></node>`;
+class Launch {
+    enable() {
+        this._object = Gio.DBusExportedObject.wrapJSObject(IFACE, this);
+        this._object.export(Gio.DBus.session, '/org/pmlinux/HklTestLaunch');
+        this._name = Gio.bus_own_name_on_connection(Gio.DBus.session, 'org.pmlinux.HklTestLaunch', 0, null, null);
+    }
+    disable() {
+        this._object.unexport();
+        Gio.bus_unown_name(this._name);
+    }
+    StartupId(command) {
+        const app = Gio.AppInfo.create_from_commandline(command, 'HKL',
+            Gio.AppInfoCreateFlags.SUPPORTS_STARTUP_NOTIFICATION);
+        const context = global.create_app_launch_context(global.display.get_current_time_roundtrip(), -1);
+        return context.get_startup_notify_id(app, []);
+    }
+    Focused() {
+        const w = global.display.focus_window;
+        return w ? `${w.get_wm_class()} / ${w.get_title()}` : '';
+    }
+    Focus(title) {
+        const actor = global.get_window_actors().find(a => a.get_meta_window().get_title() === title);
+        if (actor)
+            Main.activateWindow(actor.get_meta_window(), global.display.get_current_time_roundtrip());
+        return actor !== undefined;
+    }
+}
+function init() {
+    return new Launch();
+}
+)js";
+    return {"hkltest-launch@pmlinux.org"};
+}
+
 TEST_F(HklOnGnome, TheMainWindowIsListedFocusedAndShowsWhatTheHeadlessDesktopShows) {
     ASSERT_NO_FATAL_FAILURE(startShell(true, screenshotExtension));
     pid_t hkl = hkl_->start();
@@ -120,19 +175,90 @@ TEST_F(HklOnGnome, TheMainWindowIsListedFocusedAndShowsWhatTheHeadlessDesktopSho
     }
 }
 
+// What the test's launcher extension answers, empty on an error.
+std::string launcherCall(gnometest::GnomeShell& shell, const char* method, GVariant* args) {
+    GVariant* reply = shell.call("org.pmlinux.HklTestLaunch", "/org/pmlinux/HklTestLaunch",
+                                 "org.pmlinux.HklTestLaunch", method, args);
+    if (reply == nullptr) {
+        return {};
+    }
+    std::string out;
+    if (g_variant_is_of_type(reply, G_VARIANT_TYPE("(s)"))) {
+        const gchar* s = nullptr;
+        g_variant_get(reply, "(&s)", &s);
+        out = s;
+    } else {
+        out = "done";
+    }
+    g_variant_unref(reply);
+    return out;
+}
+
+// The environment the logger titled Gamma started with in this session, empty
+// while it does not run.
+std::string gammaEnvironment(const fs::path& sessionRoot);
+
+// Started from the shell, with the startup id the shell gave the launch, while
+// another window has the focus. GLib before 2.76 passes the id as
+// DESKTOP_STARTUP_ID only, later ones as XDG_ACTIVATION_TOKEN too. Without
+// HKL's extension the id is all that brings its window forward.
+TEST_F(HklOnGnome, StartedFromTheShellItComesUpInFrontOfTheFocusedWindowAndPassesTheIdOnToNobody) {
+    struct Case {
+        const char* variable;
+        bool withExtension;
+    };
+    for (const Case& c : {Case{"DESKTOP_STARTUP_ID", false}, Case{"XDG_ACTIVATION_TOKEN", false},
+                          Case{"DESKTOP_STARTUP_ID", true}}) {
+        SCOPED_TRACE(std::string(c.variable) + (c.withExtension ? ", with the extension" : ""));
+        hkl_.reset();
+        shell_.reset();
+        ASSERT_NO_FATAL_FAILURE(startShell(c.withExtension, launcherExtension));
+        ASSERT_TRUE(shell_->waitUntil([&] { return shell_->hasOwner("org.pmlinux.HklTestLaunch"); }, 10s));
+        const fs::path log = shell_->root() / "keys.log";
+        shell_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+        ASSERT_TRUE(shell_->waitUntil([&] {
+            launcherCall(*shell_, "Focus", g_variant_new("(s)", "Logger"));
+            return launcherCall(*shell_, "Focused", nullptr) == "keylog / Logger";
+        }));
+        // The user has been typing there before the launch.
+        ASSERT_TRUE(shell_->type({"x"}));
+        ASSERT_TRUE(shell_->waitUntil([&] { return keysLogged(readFile(log)) == "x\n"; })) << readFile(log);
+
+        const std::string program = (hkl_->folder() / "HKL").string();
+        const std::string id = launcherCall(*shell_, "StartupId", g_variant_new("(s)", program.c_str()));
+        ASSERT_FALSE(id.empty());
+        pid_t hkl = hkl_->start({std::string(c.variable) + "=" + id});
+        std::string focused;
+        EXPECT_TRUE(shell_->waitUntil([&] {
+            return (focused = launcherCall(*shell_, "Focused", nullptr)) == "hkl / Quintelbarrow";
+        })) << "focused: "
+            << focused << "; " << hkl_->said();
+
+        // The id is used up: what HKL starts (here on a second start's word,
+        // which works with the extension or without) does not inherit it.
+        pid_t second = hkl_->start({}, {"--hotkey", "G"});
+        EXPECT_EQ(shell_->waitExit(second, 5s), std::optional<int>(0));
+        std::string environment;
+        ASSERT_TRUE(shell_->waitUntil([&] {
+            return !(environment = gammaEnvironment(shell_->root())).empty();
+        })) << "Gamma did not start";
+        EXPECT_EQ(environment.find("=" + id + '\0'), std::string::npos) << "Gamma inherited " << id;
+        EXPECT_FALSE(shell_->waitExit(hkl, 0ms)) << "HKL ended";
+    }
+}
+
 TEST_F(HklOnGnome, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNotice) {
     ASSERT_NO_FATAL_FAILURE(startShell(true));
-    // A window that was there before HKL.
+    // A window that was there before HKL, with the focus.
     shell_->spawn({KEYLOG_PATH, "Logger"});
     ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("keylog", "Logger").has_value(); }));
+    ASSERT_TRUE(shell_->activate(shell_->window("keylog", "Logger")->id));
+    ASSERT_TRUE(becomesFocused("keylog", "Logger")) << listed();
     pid_t hkl = hkl_->start();
-    // Started without an activation token (not from the shell's launcher),
-    // it may come up behind the window that has the focus: Ctrl+Shift+K
-    // brings it forward. It binds its keys before its window shows.
+    // Its window comes up in front by itself, with no key pressed first.
     ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("hkl", "Quintelbarrow").has_value(); }))
         << hkl_->said() << listed();
     EXPECT_EQ(shell_->window("hkl", "Quintelbarrow")->pid, hkl);
-    ASSERT_TRUE(shell_->type({"ctrl+shift+k"}));
     ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << hkl_->said() << listed();
 
     ASSERT_TRUE(shell_->type({"ctrl+shift+g"}));
@@ -193,6 +319,36 @@ TEST_F(HklOnGnome, KeysItDoesNotTakeReachTheFocusedProgramAndItsEndGivesItsKeysB
         << readFile(log);
 }
 
+TEST_F(HklOnGnome, AKeyAnotherShellBindingHoldsIsNamedOnceStaysTheShellsAndTheOthersStillWork) {
+    // The user has put GNOME's own Minimize on Ctrl+Shift+X: the shell
+    // refuses that key to anyone else.
+    ASSERT_NO_FATAL_FAILURE(
+        startShell(true, {}, {{"org.gnome.desktop.wm.keybindings", "minimize", "['<Control><Shift>x']"}}));
+    pid_t hkl = hkl_->start();
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow")) << hkl_->said() << listed();
+    const std::string line = "pm: GNOME Shell keeps these keys for another use: Ctrl+Shift+x\n";
+    ASSERT_TRUE(shell_->waitUntil([&] { return hkl_->said().find(line) != std::string::npos; }))
+        << hkl_->said();
+    const std::string said = hkl_->said();
+    EXPECT_EQ(said.find("keeps these keys", said.find(line) + line.size()), std::string::npos)
+        << "said more than once: " << said;
+
+    // The others are HKL's: Ctrl+Shift+G starts Gamma.
+    ASSERT_TRUE(shell_->type({"ctrl+shift+g"}));
+    ASSERT_TRUE(becomesFocused("keylog", "Gamma", 10s)) << "Ctrl+Shift+G did not start Gamma; " << listed();
+    // Ctrl+Shift+X stays the shell's: it minimizes Gamma, and HKL shows no
+    // notice for a key it does not have.
+    ASSERT_TRUE(shell_->type({"ctrl+shift+x"}));
+    EXPECT_TRUE(shell_->waitUntil([&] {
+        auto gamma = shell_->window("keylog", "Gamma");
+        return gamma && gamma->minimized;
+    })) << listed();
+    EXPECT_FALSE(
+        shell_->waitUntil([&] { return shell_->window("hkl", "Quintelbarrow - Notice").has_value(); }, 500ms))
+        << listed();
+    EXPECT_FALSE(shell_->waitExit(hkl, 0ms)) << "HKL ended: " << hkl_->said();
+}
+
 TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceOnStandardErrorAndAsANoticeTheCommandThatEnablesIt) {
     ASSERT_NO_FATAL_FAILURE(startShell(false));
     // The notice goes to the desktop's notification service: the bus's
@@ -223,18 +379,58 @@ TEST_F(HklOnGnome, WithoutTheExtensionItRunsAndSaysOnceOnStandardErrorAndAsANoti
     EXPECT_EQ(seen.find(call, seen.find(call) + 1), std::string::npos) << "noticed more than once: " << seen;
 }
 
-// Whether the logger titled Gamma runs in this session (other tests' may run
-// beside it, each with a runtime folder of its own).
-bool gammaRuns(const fs::path& sessionRoot) {
+// HKL's extension installed but not enabled, as after a package's install.
+std::vector<std::string> extensionInstalledOnly(const fs::path& extensions) {
+    fs::copy(fs::path(GNOME_EXTENSIONS_DIR) / GNOME_EXTENSION_UUID, extensions / GNOME_EXTENSION_UUID,
+             fs::copy_options::recursive);
+    return {};
+}
+
+TEST_F(HklOnGnome, TheExtensionEnabledWhileItRunsIsTakenUpWithoutARestart) {
+    ASSERT_NO_FATAL_FAILURE(startShell(false, extensionInstalledOnly));
+    const fs::path log = shell_->root() / "keys.log";
+    shell_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
+    pid_t hkl = hkl_->start();
+    const std::string command = "gnome-extensions enable " GNOME_EXTENSION_UUID;
+    ASSERT_TRUE(shell_->waitUntil([&] { return hkl_->said().find(command) != std::string::npos; }, 10s))
+        << hkl_->said();
+    // The command the program named, as the user would type it.
+    ASSERT_EQ(shell_->run({"gnome-extensions", "enable", GNOME_EXTENSION_UUID}).status, 0);
+    ASSERT_TRUE(shell_->waitUntil([&] { return shell_->hasOwner("org.pmlinux.HklShell"); }, 10s));
+    ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("keylog", "Logger").has_value(); }));
+    ASSERT_TRUE(shell_->activate(shell_->window("keylog", "Logger")->id));
+    ASSERT_TRUE(becomesFocused("keylog", "Logger")) << listed();
+    // Its keys are bound now, and it switches to the windows the extension
+    // lists: Ctrl+Shift+A brings it forward, Ctrl+Shift+L back to the logger.
+    ASSERT_TRUE(shell_->type({"ctrl+shift+a"}));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow"))
+        << "Ctrl+Shift+A did not bring HKL forward; " << hkl_->said() << listed();
+    ASSERT_TRUE(shell_->type({"ctrl+shift+l"}));
+    EXPECT_TRUE(becomesFocused("keylog", "Logger")) << "Ctrl+Shift+L did not switch to Logger; " << listed();
+    // Neither key reached the logger: both were HKL's.
+    ASSERT_TRUE(shell_->type({"x"}));
+    EXPECT_TRUE(shell_->waitUntil([&] { return keysLogged(readFile(log)) == "x\n"; })) << readFile(log);
+    EXPECT_FALSE(shell_->waitExit(hkl, 0ms)) << "HKL ended: " << hkl_->said();
+}
+
+std::string gammaEnvironment(const fs::path& sessionRoot) {
+    // Other tests' loggers may run beside it, each with a runtime folder of
+    // its own.
     const std::string runtime = "XDG_RUNTIME_DIR=" + (sessionRoot / "runtime").string() + '\0';
     for (const auto& entry : fs::directory_iterator("/proc")) {
         if (readFile(entry.path() / "cmdline").find(std::string(KEYLOG_PATH) + '\0' + "Gamma") !=
-                std::string::npos &&
-            readFile(entry.path() / "environ").find(runtime) != std::string::npos) {
-            return true;
+            std::string::npos) {
+            if (std::string environment = readFile(entry.path() / "environ");
+                environment.find(runtime) != std::string::npos) {
+                return environment;
+            }
         }
     }
-    return false;
+    return {};
+}
+
+bool gammaRuns(const fs::path& sessionRoot) {
+    return !gammaEnvironment(sessionRoot).empty();
 }
 
 TEST_F(HklOnGnome, WithoutTheExtensionGnomesOwnCustomShortcutRunsHotkeyAndTheEntryStarts) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +35,50 @@ std::optional<int> reap(pid_t pid, std::chrono::milliseconds timeout) {
     }
 }
 
+// Every process any session started itself, so that the orphans it adopts
+// can be told from the programs another session still waits for.
+std::set<pid_t>& spawned() {
+    static std::set<pid_t> pids;
+    return pids;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The processes of ours this test process did not start itself: those that
+// a program of ours left behind (a bus's services, what HKL started),
+// which come to us as their parent ends. Whether each still runs, too.
+std::vector<std::pair<pid_t, bool>> adoptedOrphans() {
+    std::vector<std::pair<pid_t, bool>> out;
+    const std::string me = std::to_string(::getpid());
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        // pid (comm) state ppid ...: the command may hold spaces and parentheses.
+        const std::string stat = contents(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        std::string ppid;
+        fields >> state >> ppid;
+        const pid_t pid = std::stoi(name);
+        if (ppid == me && !spawned().contains(pid)) {
+            out.emplace_back(pid, state != "Z");
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool Session::open(const char* prefix, const std::string& waylandDisplay) {
@@ -42,6 +88,9 @@ bool Session::open(const char* prefix, const std::string& waylandDisplay) {
     }
     root_ = name;
     waylandDisplay_ = waylandDisplay;
+    // What our programs leave behind comes to us when they end, instead of
+    // to the system's first process, so that it is ended and waited for too.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     ::chmod(name.c_str(), 0755);
     runtime_ = root_ / "runtime";
     configHome_ = root_ / "home" / ".config";
@@ -92,6 +141,26 @@ void Session::end() {
     for (auto it = programs_.rbegin(); it != programs_.rend(); ++it) {
         stop(*it);
     }
+    endOrphans();
+}
+
+void Session::endOrphans() {
+    // A process that left its program's group (HKL starts each program in
+    // a session of its own) ends with the programs of its session: those
+    // that still run and name our folders are ours.
+    const std::string runtime = "XDG_RUNTIME_DIR=" + runtime_.string() + '\0';
+    for (const auto& [pid, running] : adoptedOrphans()) {
+        if (running &&
+            contents("/proc/" + std::to_string(pid) + "/environ").find(runtime) != std::string::npos) {
+            ::kill(pid, SIGTERM);
+            if (!reap(pid, 3s)) {
+                ::kill(pid, SIGKILL);
+                reap(pid, 2s);
+            }
+        } else if (!running) {
+            reap(pid, 0ms);
+        }
+    }
 }
 
 Session::~Session() {
@@ -123,8 +192,15 @@ pid_t Session::spawn(const std::vector<std::string>& argv, const std::vector<std
     }
     envp.push_back(nullptr);
     const std::string out = output.empty() ? "/dev/null" : output.string();
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
+        // Ended with the test, also when it ends without its destructors
+        // (a crash, a sanitizer's abort, a timeout's kill).
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            _exit(126);
+        }
         ::setpgid(0, 0);
         int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (fd >= 0) {
@@ -141,7 +217,13 @@ pid_t Session::spawn(const std::vector<std::string>& argv, const std::vector<std
         ::execvpe(args[0], args.data(), envp.data());
         _exit(127);
     }
-    programs_.push_back(pid);
+    if (pid > 0) {
+        // Set here as well as in the child, so that a signal to the group
+        // cannot come before the child has made it.
+        ::setpgid(pid, pid);
+        programs_.push_back(pid);
+        spawned().insert(pid);
+    }
     return pid;
 }
 
@@ -166,13 +248,36 @@ Session::Ran Session::run(const std::vector<std::string>& argv, const std::vecto
 
 void Session::stop(pid_t pid) {
     std::erase(programs_, pid);
-    if (::kill(pid, SIGTERM) != 0) {
+    // The program with what it started in its group (a bus's services, a
+    // shell's helpers), which come to us as it ends.
+    if (::kill(-pid, SIGTERM) != 0 && ::kill(pid, SIGTERM) != 0) {
         reap(pid, 0ms);
+        spawned().erase(pid);
         return;
     }
     if (!reap(pid, 3s)) {
-        ::kill(pid, SIGKILL);
+        ::kill(-pid, SIGKILL);
         reap(pid, 2s);
+    }
+    spawned().erase(pid);
+    // waitpid(-group) waits for any child of ours in the group, adopted ones too.
+    auto until = std::chrono::steady_clock::now() + 3s;
+    bool killed = false;
+    while (::kill(-pid, 0) == 0) {
+        int status = 0;
+        if (::waitpid(-pid, &status, WNOHANG) > 0) {
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            if (killed) {
+                std::fprintf(stderr, "session: process group %d did not end\n", static_cast<int>(pid));
+                break;
+            }
+            ::kill(-pid, SIGKILL);
+            killed = true;
+            until += 2s;
+        }
+        std::this_thread::sleep_for(5ms);
     }
 }
 
@@ -180,6 +285,7 @@ std::optional<int> Session::waitExit(pid_t pid, std::chrono::milliseconds timeou
     auto status = reap(pid, timeout);
     if (status) {
         std::erase(programs_, pid);
+        spawned().erase(pid);
     }
     return status;
 }

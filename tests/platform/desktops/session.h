@@ -54,8 +54,10 @@ class Session {
     // The folders and the session bus; false, said on standard error, when
     // they cannot be made.
     bool open(const char* prefix, const std::string& waylandDisplay);
-    // Ends the programs and the compositor, before the bus.
+    // Ends the programs and the compositor, before the bus, and what they
+    // left behind.
     void end();
+    void endOrphans();
     // A bus of the same kind beside the session's, at root/<name>.
     pid_t startBus(const std::string& name);
 

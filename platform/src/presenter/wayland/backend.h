@@ -35,6 +35,8 @@ class DesktopBackend {
         std::function<void(std::uint64_t id)> removed;
         // A bound key was pressed: one of the combinations bound.
         std::function<void(const keys::HotCombination&)> keyPressed;
+        // The backend came to bind keys (or stopped) while the program ran.
+        std::function<void()> bindingChanged;
     };
 
     virtual ~DesktopBackend() = default;

@@ -93,7 +93,18 @@ WaylandPresenter::WaylandPresenter(std::unique_ptr<Connection> connection)
         .changed = [this](const ListedWindow& w) { onHostWindow(w); },
         .removed = [this](std::uint64_t id) { onHostRemoved(id); },
         .keyPressed = [this](const keys::HotCombination& c) { onHotKey(c); },
+        .bindingChanged = [this] { hookKeysChanged(hookKeys_); },
     });
+    // The launcher that started us (the shell's app grid, a menu) passed a
+    // token that lets our first window come up in front. It is ours alone:
+    // programs we start get fresh ones, and must not inherit a used one.
+    for (const char* variable : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        if (const char* token = std::getenv(variable);
+            token != nullptr && *token != '\0' && launchToken_.empty()) {
+            launchToken_ = token;
+        }
+        ::unsetenv(variable);
+    }
     // Programs we start carry an activation token, so that the compositor
     // lets their first window come up in front.
     if (connection_->activation() != nullptr) {
@@ -173,7 +184,22 @@ bool WaylandPresenter::handlePending() {
     repeatDue();
     deliverTypedAhead();
     surfaces_->drawPending();
+    useLaunchToken();
     return connection_->flush();
+}
+
+void WaylandPresenter::useLaunchToken() {
+    if (launchToken_.empty() || connection_->activation() == nullptr) {
+        return;
+    }
+    // Once the window is mapped: a compositor weighs the token against the
+    // window it sees, and an unmapped surface is no window yet.
+    Surface* s = surfaces_->find(core::desktop().active());
+    if (s == nullptr || s->toplevel == nullptr || !s->drawn) {
+        return;
+    }
+    xdg_activation_v1_activate(connection_->activation(), launchToken_.c_str(), s->surface);
+    launchToken_.clear();
 }
 
 void WaylandPresenter::pump() {

@@ -111,6 +111,9 @@ class WaylandPresenter : public Presenter {
     void onHostRemoved(std::uint64_t id);
     void onHotKey(const keys::HotCombination& combination);
     std::string activationToken();
+    // Hands the launcher's token to the compositor once our first window is
+    // on the screen.
+    void useLaunchToken();
     // The Ctrl+Shift combinations to bind: the hooks' set, as keys.
     std::vector<keys::HotCombination> wantedKeys() const;
     std::optional<std::uint64_t> listedIdOf(HWND host) const;
@@ -160,6 +163,7 @@ class WaylandPresenter : public Presenter {
     std::map<std::uint64_t, ListedWindow> own_;
     std::uint64_t activeHost_ = 0;
     HWND activationWanted_ = NULLHANDLE;      // made active before the compositor listed it
+    std::string launchToken_;                 // the launcher's, until our first window shows
     std::vector<ListedWindow> notYetListed_;  // listed before the desktop was there
     std::vector<keys::HotCombination> hotKeys_;
     core::HookKeySet hookKeys_ = core::HookKeySet::all();

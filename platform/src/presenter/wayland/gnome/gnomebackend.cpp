@@ -28,18 +28,21 @@ std::unique_ptr<GnomeBackend> GnomeBackend::start(std::unique_ptr<BusContext> bu
         return nullptr;
     }
     std::unique_ptr<GnomeBackend> b(new GnomeBackend(std::move(bus)));
+    {
+        // The extension enabled (or disabled) while we run is taken up
+        // without a restart.
+        ContextScope scope(b->bus_->context());
+        b->ownerWatch_ = g_dbus_connection_signal_subscribe(
+            b->bus_->bus(), "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+            "/org/freedesktop/DBus", kExtensionService, G_DBUS_SIGNAL_FLAGS_NONE,
+            &GnomeBackend::onOwnerChanged, b.get(), nullptr);
+    }
     b->extensionOwner_ = b->bus_->ownerOf(kExtensionService);
     if (b->extensionOwner_.empty()) {
         b->tellExtensionMissing();
         return b;
     }
-    {
-        ContextScope scope(b->bus_->context());
-        // From the extension only: the name's owner, which GDBus follows.
-        b->subscription_ = g_dbus_connection_signal_subscribe(
-            b->bus_->bus(), kExtensionService, kInterface, nullptr, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-            &GnomeBackend::onSignal, b.get(), nullptr);
-    }
+    b->subscribe();
     return b;
 }
 
@@ -47,6 +50,50 @@ GnomeBackend::~GnomeBackend() {
     unbindKeys();
     if (subscription_ != 0) {
         g_dbus_connection_signal_unsubscribe(bus_->bus(), subscription_);
+    }
+    if (ownerWatch_ != 0) {
+        g_dbus_connection_signal_unsubscribe(bus_->bus(), ownerWatch_);
+    }
+}
+
+void GnomeBackend::subscribe() {
+    ContextScope scope(bus_->context());
+    // From the extension only: the name's owner, which GDBus follows.
+    subscription_ = g_dbus_connection_signal_subscribe(bus_->bus(), kExtensionService, kInterface, nullptr,
+                                                       kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                       &GnomeBackend::onSignal, this, nullptr);
+}
+
+void GnomeBackend::onOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                  GVariant* parameters, gpointer data) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) {
+        return;
+    }
+    const gchar* name = nullptr;
+    const gchar* oldOwner = nullptr;
+    const gchar* newOwner = nullptr;
+    g_variant_get(parameters, "(&s&s&s)", &name, &oldOwner, &newOwner);
+    static_cast<GnomeBackend*>(data)->extensionOwnerChanged(newOwner);
+}
+
+void GnomeBackend::extensionOwnerChanged(const std::string& owner) {
+    if (owner == extensionOwner_) {
+        return;
+    }
+    if (subscription_ != 0) {
+        g_dbus_connection_signal_unsubscribe(bus_->bus(), subscription_);
+        subscription_ = 0;
+    }
+    // The old owner's grabs went with it; its windows' ids are its own.
+    bound_.clear();
+    windows_.update({}, listener_);
+    extensionOwner_ = owner;
+    if (!extensionOwner_.empty()) {
+        subscribe();
+        refresh();
+    }
+    if (listener_.bindingChanged) {
+        listener_.bindingChanged();
     }
 }
 

@@ -45,6 +45,11 @@ class GnomeBackend : public DesktopBackend {
     void refresh();
     bool windowCall(const char* method, std::uint64_t id);
     void tellExtensionMissing();
+    // The extension's name got an owner (enabled while we ran) or lost it.
+    void extensionOwnerChanged(const std::string& owner);
+    void subscribe();
+    static void onOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                               GVariant* parameters, gpointer data);
     static void onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                          const gchar* signal, GVariant* parameters, gpointer data);
 
@@ -52,6 +57,7 @@ class GnomeBackend : public DesktopBackend {
     Listener listener_;
     std::string extensionOwner_;  // the shell's unique name, when the extension is there
     guint subscription_ = 0;
+    guint ownerWatch_ = 0;
     WindowDiff windows_;
     std::vector<keys::HotCombination> bound_;
     std::set<std::string> reported_;  // keys said to be the shell's, each once
