@@ -42,7 +42,8 @@ TEST(WlrootsBackend, ListsAWindowWithItsProcessUnlessAnotherProcessHasOneOfTheSa
     std::map<std::uint64_t, wl::ListedWindow> listed;
     backend.setListener({.changed = [&](const wl::ListedWindow& w) { listed[w.id] = w; },
                          .removed = [&](std::uint64_t id) { listed.erase(id); },
-                         .keyPressed = {}});
+                         .keyPressed = {},
+                         .bindingChanged = {}});
     auto listedUntil = [&](std::size_t n) {
         for (int i = 0; i < 100 && listed.size() < n; ++i) {
             if (!connection->roundtrip()) {
