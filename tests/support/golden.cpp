@@ -125,6 +125,19 @@ pm::driver::Image crop(const pm::driver::Image& image, LONG x, LONG yFromTop, LO
     return out;
 }
 
+pm::driver::Image scaled(const pm::driver::Image& image, LONG scale) {
+    pm::driver::Image out;
+    out.width = image.width * scale;
+    out.height = image.height * scale;
+    out.pixels.resize(static_cast<size_t>(out.width * out.height));
+    for (LONG y = 0; y < out.height; ++y) {
+        for (LONG x = 0; x < out.width; ++x) {
+            out.pixels[static_cast<size_t>(y * out.width + x)] = image.at(x / scale, y / scale);
+        }
+    }
+    return out;
+}
+
 pm::driver::Image headlessMainWindow(const std::filesystem::path& programFolder) {
     namespace fs = std::filesystem;
     TempFolder headless;

@@ -28,6 +28,10 @@ namespace testsupport {
 // A part of an image: the rectangle (x, y from the top, cx x cy).
 pm::driver::Image crop(const pm::driver::Image& image, LONG x, LONG yFromTop, LONG cx, LONG cy);
 
+// An image with each pixel as a square of scale x scale: a window drawn at an
+// output scale, as its picture at scale 1 predicts it.
+pm::driver::Image scaled(const pm::driver::Image& image, LONG scale);
+
 // The main window as the program in programFolder shows it on the headless
 // desktop, run from a copy of that folder: what a real display's picture of
 // the same window is compared with.

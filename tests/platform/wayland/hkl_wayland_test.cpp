@@ -26,20 +26,6 @@ std::string rectOf(const nlohmann::json& window) {
            std::to_string(r.value("width", 0)) + "x" + std::to_string(r.value("height", 0));
 }
 
-// Each pixel as a square of scale x scale.
-pm::driver::Image scaled(const pm::driver::Image& image, LONG scale) {
-    pm::driver::Image out;
-    out.width = image.width * scale;
-    out.height = image.height * scale;
-    out.pixels.resize(static_cast<size_t>(out.width * out.height));
-    for (LONG y = 0; y < out.height; ++y) {
-        for (LONG x = 0; x < out.width; ++x) {
-            out.pixels[static_cast<size_t>(y * out.width + x)] = image.at(x / scale, y / scale);
-        }
-    }
-    return out;
-}
-
 // What grim takes where sway shows the window equals the picture, once
 // its first frame has arrived.
 ::testing::AssertionResult showsOnScreen(swaytest::Sway& sway, const pm::driver::Image& expected,
@@ -96,7 +82,7 @@ TEST_F(HklOnSway, OnAnOutputOfScaleTwoItIsDrawnAtTwiceItsSizeNotHalf) {
     ASSERT_GT(expected.width, 0);
     // sway measures in logical pixels: the window keeps the program's size.
     EXPECT_EQ(main->at("rect").value("width", 0), expected.width);
-    EXPECT_TRUE(showsOnScreen(*sway_, scaled(expected, 2), "wayland_main_window_scale2"));
+    EXPECT_TRUE(showsOnScreen(*sway_, testsupport::scaled(expected, 2), "wayland_main_window_scale2"));
 }
 
 TEST_F(HklOnSway, ItsTitleBarDraggedMovesItItsBorderSizesItAndAClickOnTheMenuBarOpensAPopUp) {

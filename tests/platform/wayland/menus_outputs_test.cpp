@@ -274,20 +274,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SwaysOutputs,
 
 // --- an output's scale changed while the window is on it ------------------------------------
 
-// Each pixel as a square of scale x scale.
-pm::driver::Image scaled(const pm::driver::Image& image, LONG scale) {
-    pm::driver::Image out;
-    out.width = image.width * scale;
-    out.height = image.height * scale;
-    out.pixels.resize(static_cast<size_t>(out.width * out.height));
-    for (LONG y = 0; y < out.height; ++y) {
-        for (LONG x = 0; x < out.width; ++x) {
-            out.pixels[static_cast<size_t>(y * out.width + x)] = image.at(x / scale, y / scale);
-        }
-    }
-    return out;
-}
-
 TEST_F(HklOnSway, WhenItsOutputsScaleBecomesTwoTheWindowIsDrawnAtTwiceItsSizeAndBackAtOne) {
     makeFolder();
     startHkl();
@@ -300,7 +286,7 @@ TEST_F(HklOnSway, WhenItsOutputsScaleBecomesTwoTheWindowIsDrawnAtTwiceItsSizeAnd
         ASSERT_EQ(sway_->run({"swaymsg", "output HEADLESS-1 scale " + std::to_string(scale)}).status, 0);
         // The output is smaller in logical pixels now: the window back on it whole.
         ASSERT_EQ(sway_->run({"swaymsg", "[app_id=hkl] move position 0 0"}).status, 0);
-        const pm::driver::Image expected = scaled(idle, scale);
+        const pm::driver::Image expected = testsupport::scaled(idle, scale);
         pm::driver::Image now;
         EXPECT_TRUE(sway_->waitUntil([&] {
             auto w = sway_->window("hkl", "Quintelbarrow");
