@@ -40,6 +40,8 @@ PY
     # KWin's window list goes to the program its Exec names (a link KWin follows).
     grep -qx 'X-KDE-Wayland-Interfaces=org_kde_plasma_window_management' "$file" ||
         fail "$file does not ask KWin for its window list"
+    # Launchers pass their startup id, which the program ends when it shows.
+    grep -qx 'StartupNotify=true' "$file" || fail "$file does not ask for startup notification"
     [ -f "$prefix/share/icons/hicolor/32x32/apps/hkl.png" ] || fail "the icon hkl is not installed"
 }
 

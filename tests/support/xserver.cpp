@@ -275,6 +275,24 @@ std::vector<unsigned long> Client::longs(::Window w, const char* name, Atom type
     return out;
 }
 
+std::string Client::bytes(::Window w, const char* name) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 1 << 16, False, AnyPropertyType, &actual,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 8) {
+            out.assign(reinterpret_cast<const char*>(data), count);
+        }
+        XFree(data);
+    }
+    return out;
+}
+
 std::vector<::Window> Client::clientList() {
     auto v = longs(root(), "_NET_CLIENT_LIST", XA_WINDOW);
     return {v.begin(), v.end()};

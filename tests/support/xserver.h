@@ -74,6 +74,8 @@ class Client {
 
     // A property's 32-bit items (of this type, or any), as unsigned values.
     std::vector<unsigned long> longs(::Window w, const char* name, Atom type = AnyPropertyType);
+    // A property's 8-bit items as they stand (UTF8_STRING, STRING).
+    std::string bytes(::Window w, const char* name);
     std::vector<::Window> clientList();
     ::Window activeWindow();
     std::string title(::Window w);   // UTF-8, _NET_WM_NAME or WM_NAME

@@ -6,10 +6,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "hklonx11.h"
 
@@ -290,6 +293,62 @@ TEST_F(HklOnX11, TheFirstKeyAndAKeyRightAfterALayoutChangeAreTaken) {
     ASSERT_TRUE(client_->waitUntil([&] { return logged("press m 0x0"); }, 10s));
     EXPECT_FALSE(logged("press k 0x5")) << "a hot key reached the focused program";
     ::unlink(name);
+}
+
+TEST_F(HklOnX11, ALaunchersStartupIdEndsTheLaunchWhenItsWindowShowsAndIsNotPassedOn) {
+    // The test hears what is sent to the root window, as a launcher does.
+    ::Display* d = XOpenDisplay(server_->display().c_str());
+    ASSERT_NE(d, nullptr);
+    XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
+    const Atom begin = XInternAtom(d, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(d, "_NET_STARTUP_INFO", False);
+    XSync(d, False);
+
+    const std::string id = "menu/42-0 \"x\"_TIME4711";
+    ProgramFolder folder;
+    std::vector<std::string> env = folder.environment();
+    env.push_back("DESKTOP_STARTUP_ID=" + id);
+    pid_t hklPid = server_->spawn({folder.program().string()}, env);
+    ::Window hkl = windowOf(hklPid, "Quintelbarrow");
+    ASSERT_NE(hkl, None);
+
+    std::string message;
+    bool whole = false;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!whole && std::chrono::steady_clock::now() < deadline) {
+        while (!whole && XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type != ClientMessage || e.xclient.format != 8 ||
+                (e.xclient.message_type != begin && e.xclient.message_type != more)) {
+                continue;
+            }
+            if (e.xclient.message_type == begin) {
+                message.clear();
+            }
+            const char* bytes = e.xclient.data.b;
+            const size_t n = strnlen(bytes, 20);
+            message.append(bytes, n);
+            whole = n < 20;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    XCloseDisplay(d);
+    ASSERT_TRUE(whole) << "no whole startup message came; so far: " << message;
+    EXPECT_EQ(message, R"(remove: ID=menu/42-0\ \"x\"_TIME4711)");
+    EXPECT_EQ(client_->bytes(hkl, "_NET_STARTUP_ID"), id);
+
+    // A program it starts gets an id of its own, not the used one.
+    ASSERT_TRUE(hooked(hkl, hkl));
+    client_->key("ctrl+shift+g");
+    ::Window gamma = windowOf(0, "Gamma");
+    ASSERT_NE(gamma, None);
+    const pid_t gammaPid = client_->pidOf(gamma);
+    ASSERT_GT(gammaPid, 0);
+    std::ifstream in("/proc/" + std::to_string(gammaPid) + "/environ");
+    std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(environment.find(id), std::string::npos);
+    EXPECT_NE(environment.find("DESKTOP_STARTUP_ID=HKL" + std::to_string(hklPid) + "-"), std::string::npos);
 }
 
 }  // namespace

@@ -856,6 +856,10 @@ void X11Presenter::windowCreated(HWND hwnd) {
         }
     }
     TopLevel& top = tops_->create(hwnd, kind, Placement{w->x, w->y, w->cx, w->cy}, transientFor, screen_.cy);
+    if (launch_.pending() && launchWindow_ == None && kind != WindowKind::PopupMenu) {
+        launchWindow_ = top.window;
+        launch_.tag(connection_->display(), top.window);
+    }
     if (!w->text.empty()) {
         tops_->setTitle(top, core::cp850ToUtf8(w->text));
     }
@@ -869,6 +873,9 @@ void X11Presenter::map(TopLevel& top) {
     top.mapOnceSized = !top.hasSize();
     if (!top.mapOnceSized) {
         XMapWindow(connection_->display(), top.window);
+        if (top.window == launchWindow_) {
+            launch_.complete(connection_->display(), connection_->root(), top.window);
+        }
     }
 }
 

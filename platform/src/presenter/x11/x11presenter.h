@@ -31,6 +31,7 @@
 #include "presenter/x11/monitors.h"
 #include "presenter/x11/scale.h"
 #include "presenter/x11/serverkeyboard.h"
+#include "presenter/x11/startupnotice.h"
 #include "presenter/x11/toplevels.h"
 
 namespace pm::presenter::x11 {
@@ -168,6 +169,9 @@ class X11Presenter : public Presenter {
     bool mirrorStarted_ = false;
     bool lostHandled_ = false;
     unsigned startupCount_ = 0;
+    // The launch that started us, ended when our first window is mapped.
+    StartupNotice launch_ = StartupNotice::fromEnvironment();
+    ::Window launchWindow_ = None;
 };
 
 }  // namespace pm::presenter::x11
