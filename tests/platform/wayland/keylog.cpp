@@ -2,15 +2,19 @@
 // "keylog", the title from its argument) and a line on standard output per
 // key pressed, the modifiers held and the key's symbol, as "ctrl+shift+F1"
 // or "a". The symbol is looked up without the modifiers, so Ctrl+C logs c.
+// Started with an activation token (XDG_ACTIVATION_TOKEN), it hands it to the
+// compositor for its window, as a real program does.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -20,6 +24,8 @@ struct State {
     wl_shm* shm = nullptr;
     wl_seat* seat = nullptr;
     xdg_wm_base* wmBase = nullptr;
+    xdg_activation_v1* activation = nullptr;
+    std::string token;
     wl_surface* surface = nullptr;
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     xkb_keymap* keymap = nullptr;
@@ -142,6 +148,9 @@ const wl_registry_listener kRegistry{
                 s.wmBase =
                     static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
                 xdg_wm_base_add_listener(s.wmBase, &kWmBase, nullptr);
+            } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {
+                s.activation = static_cast<xdg_activation_v1*>(
+                    wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
             }
         },
     .global_remove = [](void*, wl_registry*, uint32_t) {},
@@ -155,6 +164,9 @@ const xdg_surface_listener kXdgSurface{
             if (!s.configured) {
                 s.configured = true;
                 paint(s);
+                if (s.activation != nullptr && !s.token.empty()) {
+                    xdg_activation_v1_activate(s.activation, s.token.c_str(), s.surface);
+                }
             }
         },
 };
@@ -168,6 +180,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     State s;
+    if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) {
+        s.token = token;
+        ::unsetenv("XDG_ACTIVATION_TOKEN");
+    }
     wl_registry_add_listener(wl_display_get_registry(display), &kRegistry, &s);
     wl_display_roundtrip(display);
     if (s.compositor == nullptr || s.shm == nullptr || s.wmBase == nullptr) {
