@@ -397,9 +397,18 @@ TEST_F(HklOnGnome, TheExtensionEnabledWhileItRunsIsTakenUpWithoutARestart) {
     // The command the program named, as the user would type it.
     ASSERT_EQ(shell_->run({"gnome-extensions", "enable", GNOME_EXTENSION_UUID}).status, 0);
     ASSERT_TRUE(shell_->waitUntil([&] { return shell_->hasOwner("org.pmlinux.HklShell"); }, 10s));
+    // The logger gets the focus. HKL's window, new, takes the focus when its
+    // first frame shows, which under load can come after the logger's
+    // activation: then the logger is activated again.
+    ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("hkl", "Quintelbarrow").has_value(); }))
+        << hkl_->said() << listed();
     ASSERT_TRUE(shell_->waitUntil([&] { return shell_->window("keylog", "Logger").has_value(); }));
-    ASSERT_TRUE(shell_->activate(shell_->window("keylog", "Logger")->id));
-    ASSERT_TRUE(becomesFocused("keylog", "Logger")) << listed();
+    bool loggerFocused = false;
+    for (int attempt = 0; attempt < 5 && !loggerFocused; ++attempt) {
+        ASSERT_TRUE(shell_->activate(shell_->window("keylog", "Logger")->id));
+        loggerFocused = becomesFocused("keylog", "Logger", 1s);
+    }
+    ASSERT_TRUE(loggerFocused) << listed();
     // Its keys are bound now, and it switches to the windows the extension
     // lists: Ctrl+Shift+A brings it forward, Ctrl+Shift+L back to the logger.
     ASSERT_TRUE(shell_->type({"ctrl+shift+a"}));
