@@ -68,4 +68,37 @@ TEST(WlrootsBackend, ListsAWindowWithItsProcessUnlessAnotherProcessHasOneOfTheSa
     }
 }
 
+// A window that opens while the backend goes is read in its last round trip,
+// which must leave no wait for the window's pid behind: that would be
+// answered on the connection after the backend is gone.
+TEST(WlrootsBackend, AWindowOpeningAsTheBackendGoesLeavesNothingToAnswerAfterIt) {
+    auto sway = swaytest::Sway::start();
+    ASSERT_TRUE(sway);
+    const fs::path keylog = sway->root() / "wlkeylog";
+    fs::copy_file(KEYLOG_PATH, keylog);
+    sway->giveToUser(keylog);
+
+    std::string why;
+    const std::string socket = (sway->root() / "runtime" / sway->waylandDisplay()).string();
+    auto connection = wl::Connection::open(socket.c_str(), &why);
+    ASSERT_TRUE(connection) << why;
+    auto ipc = wl::SwayIpc::connect(sway->swaySocket());
+    ASSERT_TRUE(ipc);
+    int announced = 0;
+    {
+        wl::WlrootsBackend backend(*connection, std::move(ipc));
+        backend.setListener({.changed = [&](const wl::ListedWindow&) { ++announced; },
+                             .removed = {},
+                             .keyPressed = {},
+                             .bindingChanged = {}});
+        ASSERT_TRUE(connection->roundtrip());
+        // The list's news of it is on the connection, not yet read.
+        sway->spawn({keylog.string(), "Late"});
+        ASSERT_TRUE(sway->waitUntil([&] { return sway->windows().size() == 1; }));
+    }
+    EXPECT_TRUE(connection->roundtrip());
+    EXPECT_TRUE(connection->roundtrip());
+    EXPECT_EQ(announced, 0);
+}
+
 }  // namespace

@@ -147,16 +147,20 @@ void Connection::onGlobal(void* data, wl_registry* registry, std::uint32_t name,
 
 void Connection::onGlobalRemove(void* data, wl_registry* /*registry*/, std::uint32_t name) {
     auto* self = static_cast<Connection*>(data);
-    std::erase_if(self->outputs_, [name](const std::unique_ptr<Output>& o) {
-        if (o->name != name) {
-            return false;
-        }
-        if (o->xdgOutput != nullptr) {
-            zxdg_output_v1_destroy(o->xdgOutput);
-        }
-        wl_output_destroy(o->output);
-        return true;
-    });
+    const auto at = std::find_if(self->outputs_.begin(), self->outputs_.end(),
+                                 [name](const std::unique_ptr<Output>& o) { return o->name == name; });
+    if (at == self->outputs_.end()) {
+        return;
+    }
+    // Told while the list still holds the output whole, before it goes.
+    if (self->outputGoneListener_) {
+        self->outputGoneListener_((*at)->output);
+    }
+    if ((*at)->xdgOutput != nullptr) {
+        zxdg_output_v1_destroy((*at)->xdgOutput);
+    }
+    wl_output_destroy((*at)->output);
+    self->outputs_.erase(at);
 }
 
 std::unique_ptr<Connection> Connection::open(const char* name, std::string* why) {

@@ -84,6 +84,11 @@ class Connection {
     void setOutputListener(std::function<void(const Output&)> listener) {
         outputListener_ = std::move(listener);
     }
+    // An output is about to go: whoever kept its wl_output lets go of it,
+    // since a later output may be given the same address.
+    void setOutputGoneListener(std::function<void(wl_output*)> listener) {
+        outputGoneListener_ = std::move(listener);
+    }
     void outputChanged(const Output& output) const {
         if (outputListener_) {
             outputListener_(output);
@@ -125,6 +130,7 @@ class Connection {
     std::uint32_t seatCapabilities_ = 0;
     std::function<void(std::uint32_t)> seatListener_;
     std::function<void(const Output&)> outputListener_;
+    std::function<void(wl_output*)> outputGoneListener_;
     bool lost_ = false;
 };
 

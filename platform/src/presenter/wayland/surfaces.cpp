@@ -141,10 +141,18 @@ Surfaces::Surfaces(Connection& connection, std::string appId)
             }
         }
     });
+    connection_.setOutputGoneListener([this](wl_output* gone) {
+        for (auto& [hwnd, s] : byHwnd_) {
+            if (std::erase(s->outputs, gone) != 0) {
+                followOutputs(*s);
+            }
+        }
+    });
 }
 
 Surfaces::~Surfaces() {
     connection_.setOutputListener(nullptr);
+    connection_.setOutputGoneListener(nullptr);
     // Pop-ups before the windows they open from.
     while (!byHwnd_.empty()) {
         auto it = std::find_if(byHwnd_.begin(), byHwnd_.end(),

@@ -170,14 +170,18 @@ WlrootsBackend::WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> 
 WlrootsBackend::~WlrootsBackend() {
     unbindKeys();
     listener_ = {};
-    if (awaiting_ != nullptr) {
-        wl_callback_destroy(awaiting_);
-    }
+    // Without sway, a window the last round trip reads asks for no pid.
+    bindings_.reset();
+    ipc_.reset();
     if (connection_.foreignToplevels() != nullptr && !connection_.lost()) {
         // Windows announced but not yet handled would leave their handles
         // behind: the list is stopped, and what it sent until then taken.
         zwlr_foreign_toplevel_manager_v1_stop(connection_.foreignToplevels());
         connection_.roundtrip();
+    }
+    // After the round trip, which may have asked for one more.
+    if (awaiting_ != nullptr) {
+        wl_callback_destroy(awaiting_);
     }
     for (auto& [id, h] : handles_) {
         zwlr_foreign_toplevel_handle_v1_destroy(h.handle);
