@@ -51,6 +51,17 @@ class HklOnKWin : public ::testing::Test {
             timeout);
     }
 
+    // A window the test opened (it passes no activation token) has the
+    // keyboard: KWin gives a new window the focus, but under load it may
+    // keep the focus where it was; then the test clicks it, as a user would.
+    bool opensInFront(const std::string& resourceClass, const std::string& title) {
+        if (becomesActive(resourceClass, title, 2s)) {
+            return true;
+        }
+        auto w = kwin_->window(resourceClass, title);
+        return w && kwin_->activate(w->value("id", "")) && becomesActive(resourceClass, title);
+    }
+
     // Our component's shortcuts and our script, as KWin holds them.
     bool componentRegistered() {
         GVariant* all = kwin_->call("org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel",
@@ -138,7 +149,7 @@ TEST_P(HklOnKWinEitherWay, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneS
     makeFolder();
     // A window that was there before HKL.
     kwin_->spawn({KEYLOG_PATH, "Logger"});
-    ASSERT_TRUE(becomesActive("keylog", "Logger"));
+    ASSERT_TRUE(opensInFront("keylog", "Logger"));
     pid_t hkl = startHkl();
     ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     EXPECT_EQ(scriptLoaded(), scriptExpected());
@@ -183,7 +194,7 @@ TEST_F(HklOnKWin, KeysItDoesNotTakeReachTheFocusedProgramAndAnEntrysKeyDoesNot) 
     ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     const fs::path log = kwin_->root() / "keys.log";
     kwin_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
-    ASSERT_TRUE(becomesActive("keylog", "Logger"));
+    ASSERT_TRUE(opensInFront("keylog", "Logger"));
     ASSERT_TRUE(kwin_->type({"ctrl+shift+F1", "ctrl+c", "x", "y"}));
     // Alpha's key is HKL's: it brings HKL forward to start the program
     // (which shows no window), and the logger never sees it.
@@ -211,7 +222,7 @@ TEST_P(HklOnKWinEitherWay, ItsEndLeavesNoShortcutOrScriptBehindAndAfterAKillTheN
     ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     const fs::path log = kwin_->root() / "keys.log";
     kwin_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
-    ASSERT_TRUE(becomesActive("keylog", "Logger"));
+    ASSERT_TRUE(opensInFront("keylog", "Logger"));
     ASSERT_TRUE(kwin_->type({"ctrl+shift+l"}));  // Logger's own key: switching works again
     ASSERT_TRUE(kwin_->type({"ctrl+shift+q"}));
     ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow - Notice")) << "the new one did not take the keys";
@@ -282,7 +293,7 @@ TEST_F(HklOnKWin, WithKeysEntriesOnlyTheEntriesKeysAreShortcutsAndTheOthersReach
 
     const fs::path log = kwin_->root() / "keys.log";
     kwin_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
-    ASSERT_TRUE(becomesActive("keylog", "Logger"));
+    ASSERT_TRUE(opensInFront("keylog", "Logger"));
     ASSERT_TRUE(kwin_->type({"ctrl+shift+q", "ctrl+shift+a"}));
     EXPECT_TRUE(becomesActive("hkl", "Quintelbarrow"));
     std::string keys;
@@ -293,7 +304,7 @@ TEST_F(HklOnKWin, WithKeysEntriesOnlyTheEntriesKeysAreShortcutsAndTheOthersReach
 TEST_P(HklOnKWinEitherWay, ASecondOneGetsItsOneMessageAndEndsWithZeroTheFirstKeepingItsKeysAndScript) {
     makeFolder();
     kwin_->spawn({KEYLOG_PATH, "Logger"});
-    ASSERT_TRUE(becomesActive("keylog", "Logger"));
+    ASSERT_TRUE(opensInFront("keylog", "Logger"));
     pid_t first = startHkl();
     ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     pid_t second = startHkl();
@@ -332,7 +343,7 @@ TEST_P(HklOnKWinEitherWay, WithAgainNextAKeyGoesThroughItsWindowsInTheOrderTheyW
 TEST_P(HklOnKWinEitherWay, WithAgainMinimiseTheKeyHidesItsActiveWindowAndThenBringsItBack) {
     makeFolder();
     const pid_t logger = kwin_->spawn({KEYLOG_PATH, "Logger"});
-    ASSERT_TRUE(becomesActive("keylog", "Logger"));
+    ASSERT_TRUE(opensInFront("keylog", "Logger"));
     startHkl({}, {"--again=minimise"});
     ASSERT_TRUE(becomesActive("hkl", "Quintelbarrow")) << hkl_->said() << listed();
     EXPECT_EQ(scriptLoaded(), scriptExpected());

@@ -80,31 +80,23 @@ std::unique_ptr<KWin> KWin::start(WindowList hkl) {
     return k;
 }
 
-std::vector<nlohmann::json> KWin::windows() {
-    // A script that prints the list once, marked, to KWin's standard error.
+std::string KWin::runScript(const std::string& body) {
+    // The script prints its answer once, marked, to KWin's standard error.
     const std::string marker = "PROBE" + std::to_string(++probes_) + " ";
     const std::string plugin = "hkltest-probe-" + std::to_string(probes_);
     const fs::path script = root_ / (plugin + ".js");
-    std::ofstream(script) << "var a = workspace.activeClient;\n"
-                             "print('"
-                          << marker
-                          << "' + JSON.stringify(workspace.clientList().map(function (c) {\n"
-                             "  return {caption: String(c.caption), resourceClass: String(c.resourceClass),\n"
-                             "          pid: c.pid, active: c === a, minimized: Boolean(c.minimized),\n"
-                             "          id: String(c.internalId)};\n"
-                             "})));\n";
-    std::vector<nlohmann::json> out;
+    std::ofstream(script) << "function answer(text) { print('" << marker << "' + text); }\n" << body;
+    std::string line;
     GVariant* id = call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript",
                         g_variant_new("(ss)", script.c_str(), plugin.c_str()));
     if (id == nullptr) {
-        return out;
+        return line;
     }
     g_variant_unref(id);
     // Not the script's own object, whose number may name an older script.
     if (GVariant* r = call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "start", nullptr)) {
         g_variant_unref(r);
     }
-    std::string line;
     waitUntil(
         [&] {
             const std::string log = readAll(root_ / "kwin.log");
@@ -125,6 +117,18 @@ std::vector<nlohmann::json> KWin::windows() {
         g_variant_unref(r);
     }
     fs::remove(script);
+    return line;
+}
+
+std::vector<nlohmann::json> KWin::windows() {
+    const std::string line = runScript(
+        "var a = workspace.activeClient;\n"
+        "answer(JSON.stringify(workspace.clientList().map(function (c) {\n"
+        "  return {caption: String(c.caption), resourceClass: String(c.resourceClass),\n"
+        "          pid: c.pid, active: c === a, minimized: Boolean(c.minimized),\n"
+        "          id: String(c.internalId)};\n"
+        "})));\n");
+    std::vector<nlohmann::json> out;
     nlohmann::json list = nlohmann::json::parse(line, nullptr, false);
     if (list.is_array()) {
         for (const auto& w : list) {
@@ -132,6 +136,15 @@ std::vector<nlohmann::json> KWin::windows() {
         }
     }
     return out;
+}
+
+bool KWin::activate(const std::string& windowId) {
+    nlohmann::json id = windowId;  // quoted for the script
+    return runScript("var c = workspace.clientList().find(function (c) { return String(c.internalId) === " +
+                     id.dump() +
+                     "; });\n"
+                     "if (c) { workspace.activeClient = c; }\n"
+                     "answer(c ? 'done' : 'none');\n") == "done";
 }
 
 std::optional<nlohmann::json> KWin::window(const std::string& resourceClass, const std::string& title) {

@@ -32,6 +32,9 @@ class KWin : public desktoptest::Session {
     std::vector<nlohmann::json> windows();
     std::optional<nlohmann::json> window(const std::string& resourceClass, const std::string& title);
     std::optional<nlohmann::json> active();
+    // Makes the window (an id as windows() gives it) the active one, as a
+    // user's click would.
+    bool activate(const std::string& windowId);
     // Keys as kwinfakekeys takes them: "ctrl+shift+g", "Return".
     bool type(const std::vector<std::string>& keys);
 
@@ -46,6 +49,9 @@ class KWin : public desktoptest::Session {
 
   private:
     KWin() = default;
+    // Runs a script of the test's own in KWin; what it said through
+    // answer(text), empty when nothing came.
+    std::string runScript(const std::string& body);
     int probes_ = 0;
 };
 
