@@ -6,8 +6,11 @@
 
 #include <X11/keysym.h>
 
+#include <memory>
+
 #include "core/hook_keys.h"
 #include "presenter/x11/connection.h"
+#include "presenter/x11/serverkeyboard.h"
 #include "xserver.h"
 
 namespace {
@@ -24,6 +27,7 @@ class Grabs : public ::testing::Test {
         ours = Connection::open(server->display().c_str());
         other = Connection::open(server->display().c_str());
         ASSERT_TRUE(ours && other);
+        oursKeyboard = std::make_unique<pm::presenter::x11::ServerKeyboard>(ours->display());
     }
 
     // How many of the given combinations another client is refused.
@@ -46,10 +50,12 @@ class Grabs : public ::testing::Test {
     std::unique_ptr<xtest::XServer> server;
     std::unique_ptr<Connection> ours;
     std::unique_ptr<Connection> other;
+    // Our connection's key map, as the presenter keeps it.
+    std::unique_ptr<pm::presenter::x11::ServerKeyboard> oursKeyboard;
 };
 
 TEST_F(Grabs, TakeEveryCtrlShiftKeyWithAndWithoutAltAndTheLocks) {
-    KeyGrabs grabs(ours->display(), ours->root());
+    KeyGrabs grabs(ours->display(), ours->root(), *oursKeyboard);
     ASSERT_TRUE(grabs.grab());
     const unsigned numLock = pm::presenter::x11::numLockMask(ours->display());
     EXPECT_NE(numLock, 0u);
@@ -75,9 +81,10 @@ TEST_F(Grabs, TakeEveryCtrlShiftKeyWithAndWithoutAltAndTheLocks) {
 }
 
 TEST_F(Grabs, FailAndHoldNothingWhenAnotherInstanceHoldsThem) {
-    KeyGrabs first(other->display(), other->root());
+    pm::presenter::x11::ServerKeyboard otherKeyboard(other->display());
+    KeyGrabs first(other->display(), other->root(), otherKeyboard);
     ASSERT_TRUE(first.grab());
-    KeyGrabs second(ours->display(), ours->root());
+    KeyGrabs second(ours->display(), ours->root(), *oursKeyboard);
     EXPECT_FALSE(second.grab());
     EXPECT_FALSE(second.active());
     // The first is unharmed: it still holds every combination.
@@ -96,7 +103,7 @@ TEST_F(Grabs, FailAndReleaseWhatWasTakenWhenAnotherClientHoldsOneCombination) {
     }
     XSync(other->display(), False);
 
-    KeyGrabs grabs(ours->display(), ours->root());
+    KeyGrabs grabs(ours->display(), ours->root(), *oursKeyboard);
     EXPECT_FALSE(grabs.grab());
     auto third = Connection::open(server->display().c_str());
     std::vector<unsigned> all = daemonMasks;
@@ -108,7 +115,7 @@ TEST_F(Grabs, FailAndReleaseWhatWasTakenWhenAnotherClientHoldsOneCombination) {
 }
 
 TEST_F(Grabs, FollowAChangeOfTheKeyMap) {
-    KeyGrabs grabs(ours->display(), ours->root());
+    KeyGrabs grabs(ours->display(), ours->root(), *oursKeyboard);
     ASSERT_TRUE(grabs.grab());
     const int before = grabs.keyCount();
     // Make one more key a modifier (Scroll Lock's key on Mod5): it leaves the grab.
@@ -120,6 +127,7 @@ TEST_F(Grabs, FollowAChangeOfTheKeyMap) {
     ASSERT_EQ(XSetModifierMapping(d, map), MappingSuccess);
     XFreeModifiermap(map);
     XSync(d, False);
+    oursKeyboard->refresh();  // as the presenter does before the grabs
     ASSERT_TRUE(grabs.refresh().empty());
     EXPECT_EQ(grabs.keyCount(), before - 1);
     const unsigned cs = ControlMask | ShiftMask;
@@ -129,7 +137,7 @@ TEST_F(Grabs, FollowAChangeOfTheKeyMap) {
 
 // A listed set: its keys alone, without the freeze, since each is taken.
 TEST_F(Grabs, AListedSetTakesItsKeysAlone) {
-    KeyGrabs grabs(ours->display(), ours->root());
+    KeyGrabs grabs(ours->display(), ours->root(), *oursKeyboard);
     EXPECT_TRUE(grabs.setKeys(pm::core::HookKeySet::listed("C")).empty());
     ASSERT_TRUE(grabs.grab());
     const unsigned cs = ControlMask | ShiftMask;
@@ -148,7 +156,7 @@ TEST_F(Grabs, AListedSetTakesItsKeysAlone) {
 // The key map changes while another client holds the combination that the
 // set's key moved to: the rest holds, and the loss is named once.
 TEST_F(Grabs, ARefreshKeepsWhatHoldsAndNamesWhatAnotherClientTookOnce) {
-    KeyGrabs grabs(ours->display(), ours->root());
+    KeyGrabs grabs(ours->display(), ours->root(), *oursKeyboard);
     grabs.setKeys(pm::core::HookKeySet::listed("CV"));
     ASSERT_TRUE(grabs.grab());
     ::Display* d = other->display();
@@ -175,6 +183,7 @@ TEST_F(Grabs, ARefreshKeepsWhatHoldsAndNamesWhatAnotherClientTookOnce) {
             XRefreshKeyboardMapping(&e.xmapping);
         }
     }
+    oursKeyboard->refresh();
     EXPECT_EQ(grabs.refresh(), std::vector<std::string>{"Ctrl+Shift+C"});
     EXPECT_TRUE(grabs.refresh().empty()) << "named once";
     EXPECT_TRUE(grabs.active());

@@ -64,8 +64,11 @@ unsigned numLockMask(::Display* display) {
     return map.maskOf(XKeysymToKeycode(display, XK_Num_Lock));
 }
 
-KeyGrabs::KeyGrabs(::Display* display, ::Window root)
-    : display_(display), root_(root), keys_(std::make_shared<core::HookKeySet>(core::HookKeySet::all())) {}
+KeyGrabs::KeyGrabs(::Display* display, ::Window root, ServerKeyboard& keyboard)
+    : display_(display),
+      root_(root),
+      keyboard_(keyboard),
+      keys_(std::make_shared<core::HookKeySet>(core::HookKeySet::all())) {}
 
 KeyGrabs::Grabs KeyGrabs::wanted() {
     int minKeycode = 0;
@@ -90,7 +93,6 @@ KeyGrabs::Grabs KeyGrabs::wanted() {
             }
         }
     }
-    ServerKeyboard keyboard(display_);
     Grabs out;
     for (int kc = minKeycode; kc <= maxKeycode && kc < 256; ++kc) {
         if (modifierKeys.test(static_cast<size_t>(kc))) {
@@ -106,7 +108,7 @@ KeyGrabs::Grabs KeyGrabs::wanted() {
             // character: a key in the set in every group is always taken.
             int inSet = 0;
             for (unsigned group = 0; group < 4; ++group) {
-                const core::KeyEvent key = keyboard.key(code, mask | (group << 13), false, false);
+                const core::KeyEvent key = keyboard_.key(code, mask | (group << 13), false, false);
                 inSet += keys::offersKey(*keys_, key) ? 1 : 0;
             }
             if (inSet > 0) {

@@ -31,9 +31,13 @@ class HookKeySet;
 
 namespace pm::presenter::x11 {
 
+class ServerKeyboard;
+
 class KeyGrabs {
   public:
-    KeyGrabs(::Display* display, ::Window root);
+    // The keys are worked out through keyboard, the presenter's map, which
+    // its owner reads again before it asks for a refresh.
+    KeyGrabs(::Display* display, ::Window root, ServerKeyboard& keyboard);
 
     // The keys to grab from now on; while the grab is held, it changes to
     // them at once. Answers what could not be taken (see refresh).
@@ -42,7 +46,8 @@ class KeyGrabs {
     bool grab();
     void release();
     bool active() const { return active_; }
-    // The key map changed: grab the keys of the new map; nothing happens
+    // The key map changed (and keyboard was read again): grab the keys of
+    // the new map; nothing happens
     // when they are the same. Answers the names of the keys that another
     // client holds now and that were not reported before, for the user.
     std::vector<std::string> refresh();
@@ -68,6 +73,7 @@ class KeyGrabs {
 
     ::Display* display_;
     ::Window root_;
+    ServerKeyboard& keyboard_;
     bool active_ = false;
     // Held apart: its header and Xlib's protocol headers both define BOOL.
     std::shared_ptr<const core::HookKeySet> keys_;

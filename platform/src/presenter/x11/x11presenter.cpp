@@ -131,7 +131,7 @@ X11Presenter::X11Presenter(std::unique_ptr<Connection> connection)
         onActiveWindow(w);
     });
     keyboard_ = std::make_unique<ServerKeyboard>(d);
-    grabs_ = std::make_unique<KeyGrabs>(d, connection_->root());
+    grabs_ = std::make_unique<KeyGrabs>(d, connection_->root(), *keyboard_);
     // Programs we start carry a startup id with the time of the key that
     // started them, so that the manager lets their first window come up in
     // front.
