@@ -192,6 +192,23 @@ TEST_F(HklOnSway, HotKeysStartSwitchAndBringItForwardAndAnUndefinedOneShowsTheNo
     EXPECT_FALSE(sway_->waitExit(hkl, 0ms)) << "HKL ended";
 }
 
+TEST_F(HklOnSway, AfterSwayReloadsItsConfigurationTheHotKeysStillAnswer) {
+    // A reload drops every binding made at run time, ours among them.
+    makeFolder();
+    sway_->spawn({keylog(), "Logger"});
+    ASSERT_TRUE(windowOf("keylog", "Logger"));
+    pid_t hkl = startHkl();
+    ASSERT_TRUE(windowOf("hkl", "Quintelbarrow"));
+    ASSERT_TRUE(becomesFocused("hkl", "Quintelbarrow"));
+    ASSERT_EQ(sway_->run({"swaymsg", "reload"}).status, 0);
+    ASSERT_TRUE(sway_->run({"swaymsg", "[app_id=keylog] focus"}).status == 0);
+    ASSERT_TRUE(becomesFocused("keylog", "Logger"));
+    ASSERT_TRUE(sway_->type("k", kCtrlShift));
+    EXPECT_TRUE(becomesFocused("hkl", "Quintelbarrow"))
+        << "Ctrl+Shift+K did not bring HKL forward after the reload";
+    EXPECT_FALSE(sway_->waitExit(hkl, 0ms)) << "HKL ended";
+}
+
 TEST_F(HklOnSway, KeysItDoesNotTakeReachTheFocusedProgramAndAnEntrysKeyDoesNot) {
     makeFolder();
     startHkl();

@@ -23,6 +23,7 @@ class SwayIpc {
     static constexpr std::uint32_t kRunCommand = 0;
     static constexpr std::uint32_t kSubscribe = 2;
     static constexpr std::uint32_t kGetTree = 4;
+    static constexpr std::uint32_t kWorkspaceEvent = 0x80000000;
     static constexpr std::uint32_t kBindingEvent = 0x80000005;
 
     // Empty when nothing answers at path.

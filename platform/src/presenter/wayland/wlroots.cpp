@@ -159,7 +159,8 @@ WlrootsBackend::WlrootsBackend(Connection& connection, std::unique_ptr<SwayIpc> 
     if (zwlr_foreign_toplevel_manager_v1* manager = connection_.bindForeignToplevels()) {
         zwlr_foreign_toplevel_manager_v1_add_listener(manager, &kManagerListener, this);
     }
-    if (ipc_ && !ipc_->subscribe(nlohmann::json::array({"binding"}))) {
+    // Workspace events for the one that says sway reloaded its configuration.
+    if (ipc_ && !ipc_->subscribe(nlohmann::json::array({"binding", "workspace"}))) {
         ipc_.reset();
     }
     if (ipc_) {
@@ -274,7 +275,12 @@ bool WlrootsBackend::dispatch() {
     if (!ipc_) {
         return true;
     }
-    bool ok = ipc_->readEvents([this](std::uint32_t type, const nlohmann::json& event) {
+    bool reloaded = false;
+    bool ok = ipc_->readEvents([&](std::uint32_t type, const nlohmann::json& event) {
+        if (type == SwayIpc::kWorkspaceEvent) {
+            reloaded = reloaded || event.value("change", std::string()) == "reload";
+            return;
+        }
         if (type != SwayIpc::kBindingEvent) {
             return;
         }
@@ -283,10 +289,19 @@ bool WlrootsBackend::dispatch() {
         }
     });
     if (!ok) {
+        // Only the events may have failed: a sway that still runs would go
+        // on taking the keys for no one.
+        bindings_->unbind();
         bindings_.reset();
         ipc_.reset();
+        return false;
     }
-    return ok;
+    if (reloaded && !bindings_->bound().empty()) {
+        // A reload drops every binding made at run time: ours are made again.
+        const std::vector<keys::HotCombination> keys = bindings_->bound();
+        bindings_->bind(keys);
+    }
+    return true;
 }
 
 }  // namespace pm::presenter::wayland
