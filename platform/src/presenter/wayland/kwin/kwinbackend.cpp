@@ -262,7 +262,13 @@ void KWinBackend::onRunnerDone(GObject* source, GAsyncResult* result, gpointer d
         g_variant_unref(reply);
     }
     const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    const bool failed = error != nullptr;
+    // A KWin without the runner says so; a busy one that answered late has
+    // it all the same.
+    const bool missing =
+        error != nullptr && (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+                             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+                             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE) ||
+                             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN));
     if (error != nullptr) {
         g_error_free(error);
     }
@@ -270,7 +276,7 @@ void KWinBackend::onRunnerDone(GObject* source, GAsyncResult* result, gpointer d
         return;  // the backend is going
     }
     KWinBackend* self = call->self;
-    if (failed) {
+    if (missing) {
         self->runnerWorks_ = false;  // no runner in this KWin: set_state from now on
     }
     // Made sure of through the window list: a runner that did not know the
