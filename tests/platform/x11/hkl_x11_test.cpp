@@ -308,6 +308,7 @@ TEST_F(HklOnX11, ALaunchersStartupIdEndsTheLaunchWhenItsWindowShowsAndIsNotPasse
     ProgramFolder folder;
     std::vector<std::string> env = folder.environment();
     env.push_back("DESKTOP_STARTUP_ID=" + id);
+    env.push_back("XDG_ACTIVATION_TOKEN=token-of-the-launch");  // as through Xwayland
     pid_t hklPid = server_->spawn({folder.program().string()}, env);
     ::Window hkl = windowOf(hklPid, "Quintelbarrow");
     ASSERT_NE(hkl, None);
@@ -348,6 +349,7 @@ TEST_F(HklOnX11, ALaunchersStartupIdEndsTheLaunchWhenItsWindowShowsAndIsNotPasse
     std::ifstream in("/proc/" + std::to_string(gammaPid) + "/environ");
     std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(environment.find(id), std::string::npos);
+    EXPECT_EQ(environment.find("token-of-the-launch"), std::string::npos);
     EXPECT_NE(environment.find("DESKTOP_STARTUP_ID=HKL" + std::to_string(hklPid) + "-"), std::string::npos);
 }
 

@@ -12,6 +12,9 @@ StartupNotice StartupNotice::fromEnvironment() {
     const char* id = std::getenv("DESKTOP_STARTUP_ID");
     std::string taken = id != nullptr ? std::string(id) : std::string();
     ::unsetenv("DESKTOP_STARTUP_ID");
+    // A Wayland launcher's token for us, when we run through Xwayland: no
+    // program we start may use it after us.
+    ::unsetenv("XDG_ACTIVATION_TOKEN");
     return StartupNotice(std::move(taken));
 }
 
