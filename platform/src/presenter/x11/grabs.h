@@ -47,9 +47,9 @@ class KeyGrabs {
     void release();
     bool active() const { return active_; }
     // The key map changed (and keyboard was read again): grab the keys of
-    // the new map; nothing happens
-    // when they are the same. Answers the names of the keys that another
-    // client holds now and that were not reported before, for the user.
+    // the new map; nothing happens when they are the same. Answers the names
+    // of the keys that another client holds now and that were not reported
+    // before, for the user.
     std::vector<std::string> refresh();
 
     // How many key codes the grab holds; which modifier masks it uses.
