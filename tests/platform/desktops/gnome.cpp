@@ -12,6 +12,22 @@ using namespace std::chrono_literals;
 
 std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExtensions& more,
                                               const Settings& settings) {
+    // About one headless start in ten here, the shell's remote desktop never
+    // answers CreateSession (not in a minute either), while the rest of the
+    // shell runs: that shell is ended and another started.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool stuck = false;
+        if (auto g = startOnce(withExtension, more, settings, &stuck); g || !stuck) {
+            return g;
+        }
+        std::fprintf(stderr, "gnome: starting another shell\n");
+    }
+    return nullptr;
+}
+
+std::unique_ptr<GnomeShell> GnomeShell::startOnce(bool withExtension, const MoreExtensions& more,
+                                                  const Settings& settings, bool* stuck) {
+    *stuck = false;
     std::unique_ptr<GnomeShell> g(new GnomeShell());
     if (!g->open("hkl-gnome", "wayland-hkl")) {
         return nullptr;
@@ -81,9 +97,10 @@ std::unique_ptr<GnomeShell> GnomeShell::start(bool withExtension, const MoreExte
                               "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
             return created != nullptr;
         },
-        15s);
+        12s);
     if (created == nullptr) {
         std::fprintf(stderr, "gnome: no remote-desktop session\n");
+        *stuck = true;
         return nullptr;
     }
     const gchar* path = nullptr;

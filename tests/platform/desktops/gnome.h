@@ -50,6 +50,10 @@ class GnomeShell : public desktoptest::Session {
     bool key(std::uint32_t keysym, bool pressed);
 
   private:
+    // One start; stuck set when the shell came up but its remote desktop
+    // never answered, which a new shell cures.
+    static std::unique_ptr<GnomeShell> startOnce(bool withExtension, const MoreExtensions& more,
+                                                 const Settings& settings, bool* stuck);
     GnomeShell() = default;
     std::string remoteSession_;
 };
