@@ -47,16 +47,6 @@ std::string rectOf(const nlohmann::json& window) {
     return testsupport::matchesImage(actual, expected, name, "the headless run");
 }
 
-// The test's pointer, run to its end.
-::testing::AssertionResult pointerDoes(swaytest::Sway& sway, std::vector<std::string> args) {
-    args.insert(args.begin(), (sway.root() / "tools" / "wlpointer").string());
-    swaytest::Sway::Ran ran = sway.run(args);
-    if (ran.status == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "the pointer ended with " << ran.status << ": " << ran.out;
-}
-
 TEST_F(HklOnSway, TheMainWindowShowsWhatTheHeadlessDesktopShows) {
     makeFolder();
     pid_t hkl = startHkl();
@@ -95,8 +85,8 @@ TEST_F(HklOnSway, ItsTitleBarDraggedMovesItItsBorderSizesItAndAClickOnTheMenuBar
     const int y = main->at("rect").value("y", 0);
     const int width = main->at("rect").value("width", 0);
     // The middle of the title bar, which the frame draws 4 pixels in.
-    ASSERT_TRUE(
-        pointerDoes(*sway_, {std::to_string(x + width / 2), std::to_string(y + 10), "drag", "-120", "-80"}));
+    ASSERT_TRUE(hklsway::pointerDoes(
+        *sway_, {std::to_string(x + width / 2), std::to_string(y + 10), "drag", "-120", "-80"}));
     EXPECT_TRUE(sway_->waitUntil([&] {
         main = sway_->window("hkl", "Quintelbarrow");
         return main && main->at("rect").value("x", 0) == x - 120 && main->at("rect").value("y", 0) == y - 80;
@@ -107,7 +97,7 @@ TEST_F(HklOnSway, ItsTitleBarDraggedMovesItItsBorderSizesItAndAClickOnTheMenuBar
     const int left = main->at("rect").value("x", 0);
     const int top = main->at("rect").value("y", 0);
     const int height = main->at("rect").value("height", 0);
-    ASSERT_TRUE(pointerDoes(
+    ASSERT_TRUE(hklsway::pointerDoes(
         *sway_, {std::to_string(left + width - 2), std::to_string(top + height - 2), "drag", "60", "40"}));
     EXPECT_TRUE(sway_->waitUntil([&] {
         main = sway_->window("hkl", "Quintelbarrow");
@@ -117,7 +107,7 @@ TEST_F(HklOnSway, ItsTitleBarDraggedMovesItItsBorderSizesItAndAClickOnTheMenuBar
         << rectOf(*main);
 
     // File, in the menu bar below the title bar: its pop-up has the keyboard.
-    ASSERT_TRUE(pointerDoes(*sway_, {std::to_string(left + 14), std::to_string(top + 30), "click"}));
+    ASSERT_TRUE(hklsway::pointerDoes(*sway_, {std::to_string(left + 14), std::to_string(top + 30), "click"}));
     ASSERT_TRUE(sway_->type("n"));
     EXPECT_TRUE(windowOf("hkl", "Quintelbarrow - New Entry...")) << "no entry dialog from File, New Entry...";
 }

@@ -92,4 +92,13 @@ std::string HklOnSway::readFile(const fs::path& path) {
     return s.str();
 }
 
+::testing::AssertionResult pointerDoes(swaytest::Sway& sway, std::vector<std::string> args) {
+    args.insert(args.begin(), (sway.root() / "tools" / "wlpointer").string());
+    swaytest::Sway::Ran ran = sway.run(args);
+    if (ran.status == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the pointer ended with " << ran.status << ": " << ran.out;
+}
+
 }  // namespace hklsway

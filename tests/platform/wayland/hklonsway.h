@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sway.h"
 
@@ -47,5 +48,9 @@ class HklOnSway : public ::testing::Test {
     std::unique_ptr<swaytest::Sway> sway_;
     std::filesystem::path lastLog_;  // what the HKL started last printed
 };
+
+// The test's pointer (tests/platform/wayland/pointer.cpp) run with args to
+// its end on sway.
+::testing::AssertionResult pointerDoes(swaytest::Sway& sway, std::vector<std::string> args);
 
 }  // namespace hklsway

@@ -34,16 +34,6 @@ std::string text(const Rect& r) {
            std::to_string(r.height);
 }
 
-// The test's pointer, run to its end.
-::testing::AssertionResult pointerDoes(swaytest::Sway& sway, std::vector<std::string> args) {
-    args.insert(args.begin(), (sway.root() / "tools" / "wlpointer").string());
-    swaytest::Sway::Ran ran = sway.run(args);
-    if (ran.status == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "the pointer ended with " << ran.status << ": " << ran.out;
-}
-
 // What grim shows of an area of the screen, or an empty image.
 pm::driver::Image shotOf(swaytest::Sway& sway, const Rect& r) {
     const fs::path shot = sway.root() / "area.png";
@@ -90,7 +80,8 @@ TEST_P(SwayDismissesTheMenu, TheMenuEndsAsAnEscWouldAndOpensAgain) {
     ASSERT_TRUE(sway_->waitUntil([&] { return shotOf(*sway_, at).pixels == idle.pixels; }));
 
     // File, in the menu bar below the title bar: its pull-down shows below it.
-    ASSERT_TRUE(pointerDoes(*sway_, {std::to_string(at.x + 14), std::to_string(at.y + 30), "click"}));
+    ASSERT_TRUE(
+        hklsway::pointerDoes(*sway_, {std::to_string(at.x + 14), std::to_string(at.y + 30), "click"}));
     ASSERT_TRUE(sway_->waitUntil([&] { return shotOf(*sway_, at).pixels != idle.pixels; }))
         << "the File menu did not open";
 
@@ -117,31 +108,31 @@ TEST_P(SwayDismissesTheMenu, TheMenuEndsAsAnEscWouldAndOpensAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, SwayDismissesTheMenu,
-    ::testing::Values(Dismissal{"AClickWhereNoWindowIs", false,
-                                [](swaytest::Sway& sway, const Rect&, const Rect& hkl) {
-                                    // The floating window stands in the middle: its upper left is empty.
-                                    if (hkl.x < 40 || hkl.y < 40) {
-                                        return ::testing::AssertionFailure()
-                                               << "no empty place at " << text(hkl);
-                                    }
-                                    return pointerDoes(sway, {"10", "10", "click"});
-                                }},
-                      Dismissal{"AClickOnAnotherProgramsWindow", true,
-                                [](swaytest::Sway& sway, const Rect& logger, const Rect& hkl) {
-                                    // A point of the logger's that HKL's floating window does not cover.
-                                    const int x = logger.x + 20;
-                                    const int y = hkl.y + hkl.height + 20 < logger.y + logger.height
-                                                      ? hkl.y + hkl.height + 20
-                                                      : logger.y + 20;
-                                    return pointerDoes(sway, {std::to_string(x), std::to_string(y), "click"});
-                                }},
-                      Dismissal{"SwayFocusingAnotherWindow", true,
-                                [](swaytest::Sway& sway, const Rect&, const Rect&) {
-                                    if (sway.run({"swaymsg", "[app_id=keylog] focus"}).status == 0) {
-                                        return ::testing::AssertionSuccess();
-                                    }
-                                    return ::testing::AssertionFailure() << "swaymsg focus failed";
-                                }}),
+    ::testing::Values(
+        Dismissal{"AClickWhereNoWindowIs", false,
+                  [](swaytest::Sway& sway, const Rect&, const Rect& hkl) {
+                      // The floating window stands in the middle: its upper left is empty.
+                      if (hkl.x < 40 || hkl.y < 40) {
+                          return ::testing::AssertionFailure() << "no empty place at " << text(hkl);
+                      }
+                      return hklsway::pointerDoes(sway, {"10", "10", "click"});
+                  }},
+        Dismissal{"AClickOnAnotherProgramsWindow", true,
+                  [](swaytest::Sway& sway, const Rect& logger, const Rect& hkl) {
+                      // A point of the logger's that HKL's floating window does not cover.
+                      const int x = logger.x + 20;
+                      const int y = hkl.y + hkl.height + 20 < logger.y + logger.height
+                                        ? hkl.y + hkl.height + 20
+                                        : logger.y + 20;
+                      return hklsway::pointerDoes(sway, {std::to_string(x), std::to_string(y), "click"});
+                  }},
+        Dismissal{"SwayFocusingAnotherWindow", true,
+                  [](swaytest::Sway& sway, const Rect&, const Rect&) {
+                      if (sway.run({"swaymsg", "[app_id=keylog] focus"}).status == 0) {
+                          return ::testing::AssertionSuccess();
+                      }
+                      return ::testing::AssertionFailure() << "swaymsg focus failed";
+                  }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // --- the screen as sway lays its outputs out ---------------------------------------------------

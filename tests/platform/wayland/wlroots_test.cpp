@@ -17,12 +17,18 @@ namespace fs = std::filesystem;
 namespace wl = pm::presenter::wayland;
 using namespace std::chrono_literals;
 
+// The key logger, copied where the user sway runs as may start it.
+fs::path keyLoggerFor(swaytest::Sway& sway) {
+    const fs::path keylog = sway.root() / "wlkeylog";
+    fs::copy_file(KEYLOG_PATH, keylog);
+    sway.giveToUser(keylog);
+    return keylog;
+}
+
 TEST(WlrootsBackend, ListsAWindowWithItsProcessUnlessAnotherProcessHasOneOfTheSameAppIdAndTitle) {
     auto sway = swaytest::Sway::start();
     ASSERT_TRUE(sway);
-    const fs::path keylog = sway->root() / "wlkeylog";
-    fs::copy_file(KEYLOG_PATH, keylog);
-    sway->giveToUser(keylog);
+    const fs::path keylog = keyLoggerFor(*sway);
     auto spawnAndWait = [&](const std::string& title, std::size_t windows) {
         pid_t pid = sway->spawn({keylog.string(), title});
         EXPECT_TRUE(sway->waitUntil([&] { return sway->windows().size() == windows; })) << title;
@@ -74,9 +80,7 @@ TEST(WlrootsBackend, ListsAWindowWithItsProcessUnlessAnotherProcessHasOneOfTheSa
 TEST(WlrootsBackend, AWindowOpeningAsTheBackendGoesLeavesNothingToAnswerAfterIt) {
     auto sway = swaytest::Sway::start();
     ASSERT_TRUE(sway);
-    const fs::path keylog = sway->root() / "wlkeylog";
-    fs::copy_file(KEYLOG_PATH, keylog);
-    sway->giveToUser(keylog);
+    const fs::path keylog = keyLoggerFor(*sway);
 
     std::string why;
     const std::string socket = (sway->root() / "runtime" / sway->waylandDisplay()).string();
