@@ -143,6 +143,10 @@ TEST_F(HklOptionsOnX11, AnEntryAddedThroughTheEntryDialogHasItsKeyTakenAsTheDial
     typeText("Typist");
     client_->key("Return");
     ASSERT_TRUE(client_->waitUntil([&] { return client_->activeWindow() != dialog; }, 10s));
+    // The program takes the new key once it has the entry: the test's client
+    // sees the key grabbed (its own grab refused) before it types it.
+    ASSERT_TRUE(client_->waitUntil([&] { return client_->grabbedByAnother("ctrl+shift+l"); }))
+        << "the new entry's key was not taken";
 
     // From Beta, the new key goes to its entry, which finds the Typist.
     client_->activate(beta);
