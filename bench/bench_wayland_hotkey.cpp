@@ -36,6 +36,8 @@
 #include <vector>
 
 #include "presenter/wayland/swayipc.h"
+#include "profiletext.h"
+#include "spread.h"
 #include "sway.h"
 #include "virtualkeyboard.h"
 #include "xdg-shell-client-protocol.h"
@@ -177,15 +179,7 @@ bool awaitFocus(SwayIpc& ipc, const std::string& appId, std::chrono::millisecond
     return true;
 }
 
-struct Stats {
-    double median = 0, min = 0, p10 = 0, p90 = 0, max = 0;
-};
-
-Stats statsOf(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))]; };
-    return {at(0.5), v.front(), at(0.1), at(0.9), v.back()};
-}
+using Stats = bench::Spread;
 
 // Switches between the two targets, trials times: each trial from the press
 // to the focus event naming the other target.
@@ -211,7 +205,7 @@ std::optional<Stats> measure(swaytest::Sway& sway, swaytest::VirtualKeyboard& ke
             times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
     }
-    return statsOf(times);
+    return bench::spreadOf(times);
 }
 
 void print(const char* name, const Stats& s) {
@@ -219,13 +213,12 @@ void print(const char* name, const Stats& s) {
                 s.p10, s.p90, s.max);
 }
 
+// ENTRIES entries, the two targets' last; the others name programs that do
+// not exist.
 std::string profileOf(int entries) {
-    std::string p = "HKL BEGIN PROFILE\r\n";
+    std::vector<testsupport::ProfileEntry> list;
     auto entry = [&](const std::string& program, const std::string& title, char key) {
-        p += "Filename: " + program +
-             "\r\nDirectory: NULL\r\nParameters: NULL\r\nSwitch_List_Text: " + title +
-             "\r\nList_Box_Text: " + title + "\r\nSwitch_List_Length: " + std::to_string(title.size()) +
-             "\r\nSession_Type: 3\r\nHot_Key: " + key + "\r\n\r\n";
+        list.push_back({program, "", "", title, title, static_cast<int>(title.size()), 3, key});
     };
     for (int i = 0; i < entries - 2; ++i) {
         entry("/nonexistent/program-" + std::to_string(i), "Program " + std::to_string(i), 'B');
@@ -233,7 +226,7 @@ std::string profileOf(int entries) {
     for (const HotKey& k : kKeys) {
         entry("/nonexistent/target", k.title, k.letter);
     }
-    return p + "HKL END PROFILE\r\n";
+    return testsupport::profileText(list);
 }
 
 long residentKb(pid_t pid) {

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "programfolder.h"
+#include "spread.h"
 #include "xserver.h"
 
 namespace {
@@ -265,16 +266,8 @@ class Watcher {
     std::array<KeyCode, 2> keys_{};
 };
 
-struct Spread {
-    double median, min, p10, p90, max;
-};
-
-// Nearest-rank quantiles of the trials.
-Spread spreadOf(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
-    return Spread{at(0.5), v.front(), at(0.1), at(0.9), v.back()};
-}
+using bench::Spread;
+using bench::spreadOf;
 
 // ENTRIES entries, the targets' two the last: every other entry names a
 // program that is not running and has a letter other than T, Y and K (the
@@ -364,8 +357,9 @@ class Bench {
         if (onPath("sxhkd") && onPath("wmctrl")) {
             c = measure("(c) sxhkd + wmctrl", startSxhkd(titles));
         } else {
-            std::printf("%-22s skipped: sxhkd or wmctrl is not installed (scripts/setup --tests installs them)\n",
-                        "(c) sxhkd + wmctrl");
+            std::printf(
+                "%-22s skipped: sxhkd or wmctrl is not installed (scripts/setup --tests installs them)\n",
+                "(c) sxhkd + wmctrl");
         }
         if (a && b) {
             std::printf("a/b %.2f", a->median / b->median);
@@ -541,7 +535,8 @@ int main(int argc, char** argv) {
     }
     auto server = xtest::XServer::start();
     if (!server) {
-        std::fprintf(stderr, "bench_x11_hotkey: no Xvfb with openbox (scripts/setup --tests installs them)\n");
+        std::fprintf(stderr,
+                     "bench_x11_hotkey: no Xvfb with openbox (scripts/setup --tests installs them)\n");
         return 1;
     }
     const std::string self = fs::read_symlink("/proc/self/exe").string();
