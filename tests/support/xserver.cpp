@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "processes.h"
+
 extern char** environ;
 
 namespace xtest {
@@ -34,16 +36,8 @@ pid_t spawnWith(const std::vector<std::string>& argv, const std::vector<std::str
         std::erase_if(environment, [&](const std::string& s) { return s.rfind(name + "=", 0) == 0; });
         environment.push_back(add);
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : environment) {
-        envp.push_back(const_cast<char*>(e.c_str()));
-    }
-    envp.push_back(nullptr);
+    testsupport::CStrings args(argv);
+    testsupport::CStrings envp(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -69,7 +63,7 @@ pid_t spawnWith(const std::vector<std::string>& argv, const std::vector<std::str
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+    int rc = posix_spawnp(&pid, args.data()[0], &actions, &attributes, args.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : 0;
@@ -177,16 +171,11 @@ void XServer::stop(pid_t pid) {
 }
 
 std::optional<int> XServer::waitExit(pid_t pid, std::chrono::milliseconds timeout) {
-    auto until = std::chrono::steady_clock::now() + timeout;
-    do {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            std::erase(programs_, pid);
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(5ms);
-    } while (std::chrono::steady_clock::now() < until);
-    return std::nullopt;
+    std::optional<int> status = testsupport::reapWithin(pid, timeout);
+    if (status) {
+        std::erase(programs_, pid);
+    }
+    return status;
 }
 
 bool XServer::startWindowManager() {

@@ -14,26 +14,13 @@
 #include <sstream>
 #include <thread>
 
+#include "processes.h"
+
 namespace desktoptest {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<int> reap(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (r < 0 || std::chrono::steady_clock::now() >= until) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-}
 
 // Every process any session started itself, so that the orphans it adopts
 // can be told from the programs another session still waits for.
@@ -153,12 +140,12 @@ void Session::endOrphans() {
         if (running &&
             contents("/proc/" + std::to_string(pid) + "/environ").find(runtime) != std::string::npos) {
             ::kill(pid, SIGTERM);
-            if (!reap(pid, 3s)) {
+            if (!testsupport::reapWithin(pid, 3s)) {
                 ::kill(pid, SIGKILL);
-                reap(pid, 2s);
+                testsupport::reapWithin(pid, 2s);
             }
         } else if (!running) {
-            reap(pid, 0ms);
+            testsupport::reapWithin(pid, 0ms);
         }
     }
 }
@@ -181,16 +168,8 @@ pid_t Session::spawn(const std::vector<std::string>& argv, const std::vector<std
     };
     environment.insert(environment.end(), extraEnv_.begin(), extraEnv_.end());
     environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : environment) {
-        envp.push_back(const_cast<char*>(e.c_str()));
-    }
-    envp.push_back(nullptr);
+    testsupport::CStrings args(argv);
+    testsupport::CStrings envp(environment);
     const std::string out = output.empty() ? "/dev/null" : output.string();
     const pid_t parent = ::getpid();
     pid_t pid = ::fork();
@@ -214,7 +193,7 @@ pid_t Session::spawn(const std::vector<std::string>& argv, const std::vector<std
         if (::chdir(root_.c_str()) != 0) {
             _exit(126);
         }
-        ::execvpe(args[0], args.data(), envp.data());
+        ::execvpe(args.data()[0], args.data(), envp.data());
         _exit(127);
     }
     if (pid > 0) {
@@ -251,13 +230,13 @@ void Session::stop(pid_t pid) {
     // The program with what it started in its group (a bus's services, a
     // shell's helpers), which come to us as it ends.
     if (::kill(-pid, SIGTERM) != 0 && ::kill(pid, SIGTERM) != 0) {
-        reap(pid, 0ms);
+        testsupport::reapWithin(pid, 0ms);
         spawned().erase(pid);
         return;
     }
-    if (!reap(pid, 3s)) {
+    if (!testsupport::reapWithin(pid, 3s)) {
         ::kill(-pid, SIGKILL);
-        reap(pid, 2s);
+        testsupport::reapWithin(pid, 2s);
     }
     spawned().erase(pid);
     // waitpid(-group) waits for any child of ours in the group, adopted ones too.
@@ -282,7 +261,7 @@ void Session::stop(pid_t pid) {
 }
 
 std::optional<int> Session::waitExit(pid_t pid, std::chrono::milliseconds timeout) {
-    auto status = reap(pid, timeout);
+    auto status = testsupport::reapWithin(pid, timeout);
     if (status) {
         std::erase(programs_, pid);
         spawned().erase(pid);

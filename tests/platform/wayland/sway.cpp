@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "processes.h"
+
 namespace swaytest {
 
 namespace fs = std::filesystem;
@@ -35,21 +37,6 @@ bool sessionUser(uid_t* uid, gid_t* gid) {
     *uid = pw->pw_uid;
     *gid = pw->pw_gid;
     return true;
-}
-
-std::optional<int> reap(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (r < 0 || std::chrono::steady_clock::now() >= until) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
 }
 
 }  // namespace
@@ -149,16 +136,8 @@ pid_t Sway::spawn(const std::vector<std::string>& argv, const std::vector<std::s
         environment.push_back("SWAYSOCK=" + swaySocket_);
     }
     environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : environment) {
-        envp.push_back(const_cast<char*>(e.c_str()));
-    }
-    envp.push_back(nullptr);
+    testsupport::CStrings args(argv);
+    testsupport::CStrings envp(environment);
     const std::string out = output.empty() ? "/dev/null" : output.string();
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -178,7 +157,7 @@ pid_t Sway::spawn(const std::vector<std::string>& argv, const std::vector<std::s
         if (::chdir(root_.c_str()) != 0) {
             _exit(126);
         }
-        ::execvpe(args[0], args.data(), envp.data());
+        ::execvpe(args.data()[0], args.data(), envp.data());
         _exit(127);
     }
     programs_.push_back(pid);
@@ -207,17 +186,17 @@ Sway::Ran Sway::run(const std::vector<std::string>& argv) {
 void Sway::stop(pid_t pid) {
     std::erase(programs_, pid);
     if (::kill(pid, SIGTERM) != 0) {
-        reap(pid, 0ms);
+        testsupport::reapWithin(pid, 0ms);
         return;
     }
-    if (!reap(pid, 2s)) {
+    if (!testsupport::reapWithin(pid, 2s)) {
         ::kill(pid, SIGKILL);
-        reap(pid, 2s);
+        testsupport::reapWithin(pid, 2s);
     }
 }
 
 std::optional<int> Sway::waitExit(pid_t pid, std::chrono::milliseconds timeout) {
-    auto status = reap(pid, timeout);
+    auto status = testsupport::reapWithin(pid, timeout);
     if (status) {
         std::erase(programs_, pid);
     }
@@ -226,7 +205,7 @@ std::optional<int> Sway::waitExit(pid_t pid, std::chrono::milliseconds timeout) 
 
 void Sway::killSway() {
     ::kill(sway_, SIGKILL);
-    reap(sway_, 2s);
+    testsupport::reapWithin(sway_, 2s);
     std::erase(programs_, sway_);
     sway_ = 0;
 }
