@@ -210,19 +210,35 @@ TEST_F(HklOnGnome, StartedFromTheShellItComesUpInFrontOfTheFocusedWindowAndPasse
     for (const Case& c : {Case{"DESKTOP_STARTUP_ID", false}, Case{"XDG_ACTIVATION_TOKEN", false},
                           Case{"DESKTOP_STARTUP_ID", true}}) {
         SCOPED_TRACE(std::string(c.variable) + (c.withExtension ? ", with the extension" : ""));
-        hkl_.reset();
-        shell_.reset();
-        ASSERT_NO_FATAL_FAILURE(startShell(c.withExtension, launcherExtension));
-        ASSERT_TRUE(shell_->waitUntil([&] { return shell_->hasOwner("org.pmlinux.HklTestLaunch"); }, 10s));
-        const fs::path log = shell_->root() / "keys.log";
-        shell_->spawn({KEYLOG_PATH, "Logger"}, {}, log);
-        ASSERT_TRUE(shell_->waitUntil([&] {
-            launcherCall(*shell_, "Focus", g_variant_new("(s)", "Logger"));
-            return launcherCall(*shell_, "Focused", nullptr) == "keylog / Logger";
-        }));
+        // Focused as the shell sees it and as the logger hears it. Now and
+        // then a headless shell names the logger focused but never hands it
+        // the keyboard, focused again or not: such a shell is ended and
+        // another started, as the fixture does with one whose remote desktop
+        // does not answer.
+        const fs::path log = "keys.log";
+        const fs::path entered = "logger-has-the-keyboard";
+        bool loggerHasKeyboard = false;
+        for (int attempt = 0; attempt < 3 && !loggerHasKeyboard; ++attempt) {
+            hkl_.reset();
+            shell_.reset();
+            ASSERT_NO_FATAL_FAILURE(startShell(c.withExtension, launcherExtension));
+            ASSERT_TRUE(
+                shell_->waitUntil([&] { return shell_->hasOwner("org.pmlinux.HklTestLaunch"); }, 10s));
+            shell_->spawn({KEYLOG_PATH, "Logger"}, {"KEYLOG_ENTERED=" + (shell_->root() / entered).string()},
+                          shell_->root() / log);
+            loggerHasKeyboard = shell_->waitUntil(
+                [&] {
+                    launcherCall(*shell_, "Focus", g_variant_new("(s)", "Logger"));
+                    return launcherCall(*shell_, "Focused", nullptr) == "keylog / Logger" &&
+                           shell_->waitUntil([&] { return fs::exists(shell_->root() / entered); }, 1s);
+                },
+                10s);
+        }
+        ASSERT_TRUE(loggerHasKeyboard) << "the logger got no keyboard";
         // The user has been typing there before the launch.
         ASSERT_TRUE(shell_->type({"x"}));
-        ASSERT_TRUE(shell_->waitUntil([&] { return keysLogged(readFile(log)) == "x\n"; })) << readFile(log);
+        ASSERT_TRUE(shell_->waitUntil([&] { return keysLogged(readFile(shell_->root() / log)) == "x\n"; }))
+            << readFile(shell_->root() / log);
 
         const std::string program = (hkl_->folder() / "HKL").string();
         const std::string id = launcherCall(*shell_, "StartupId", g_variant_new("(s)", program.c_str()));

@@ -2,7 +2,8 @@
 // "keylog", the title from its argument) and a line on standard output per
 // key pressed, the modifiers held and the key's symbol, as "ctrl+shift+F1"
 // or "a". The symbol is looked up without the modifiers, so Ctrl+C logs c.
-// Started with an activation token (XDG_ACTIVATION_TOKEN), it hands it to the
+// With KEYLOG_ENTERED naming a file, it makes that file when it gets the
+// keyboard. Started with an activation token (XDG_ACTIVATION_TOKEN), it hands it to the
 // compositor for its window, as a real program does.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -97,7 +98,17 @@ const wl_keyboard_listener kKeyboard{
             s.keymap = keymap;
             s.state = xkb_state_new(keymap);
         },
-    .enter = [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {},
+    .enter =
+        [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {
+            // A test that must know the keyboard is here names a file to be
+            // made when it comes (the compositor may say a window is focused
+            // a moment before its client hears so).
+            if (const char* mark = std::getenv("KEYLOG_ENTERED")) {
+                if (std::FILE* f = std::fopen(mark, "w")) {
+                    std::fclose(f);
+                }
+            }
+        },
     .leave = [](void*, wl_keyboard*, uint32_t, wl_surface*) {},
     .key =
         [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
